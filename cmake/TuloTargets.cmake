@@ -1,0 +1,63 @@
+# Helpers shared by every target of the project.
+
+# Warnings for project code only (never for generated or third-party code).
+function(tulo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(TULO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# tulo_library(name SOURCES ... LIBS ...): one static library per subsystem.
+function(tulo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  tulo_warnings(${name})
+endfunction()
+
+# tulo_test(name SOURCES ... LIBS ... [GUI]): a GoogleTest program registered with CTest.
+# GUI tests get a QApplication from tests/support's main; others a QCoreApplication.
+function(tulo_test name)
+  cmake_parse_arguments(ARG "GUI;PLAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE tulo_test_main_gui)
+  elseif(ARG_PLAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  else()
+    target_link_libraries(${name} PRIVATE tulo_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tulo_test_support GTest::gmock)
+  tulo_warnings(${name})
+  # Discovery runs at test time, inside the test environment (display, D-Bus, private home).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TZ=America/Los_Angeles")
+endfunction()
+
+# tulo_bench(name SOURCES ... LIBS ...): a Google Benchmark program run by scripts/bench.
+function(tulo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  tulo_warnings(${name})
+endfunction()
+
+# tulo_fuzz(name SOURCES ... LIBS ... CORPUS dir): a libFuzzer target with TULO_FUZZ; otherwise a
+# replay program that feeds every file of its corpus to the target, registered as a test.
+function(tulo_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(TULO_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    if(TULO_TESTS AND ARG_CORPUS)
+      add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
+    endif()
+  endif()
+  tulo_warnings(${name})
+endfunction()

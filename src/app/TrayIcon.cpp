@@ -1,0 +1,46 @@
+#include "app/TrayIcon.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace {
+// A small black island with two eyes, drawn rather than shipped so it is crisp at any size.
+QIcon statusSymbol() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal h = size * 0.5;
+        p.setBrush(QColor(20, 20, 22));
+        p.setPen(QPen(QColor(242, 242, 247), size / 16.0));
+        p.drawRoundedRect(QRectF(size * 0.06, (size - h) / 2, size * 0.88, h), h / 2, h / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(242, 242, 247));
+        const qreal r = size * 0.07;
+        p.drawEllipse(QPointF(size * 0.38, size / 2.0), r, r * 1.4);
+        p.drawEllipse(QPointF(size * 0.62, size / 2.0), r, r * 1.4);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+} // namespace
+
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QMenu>()) {
+    QAction* quit = menu_->addAction(QStringLiteral("Quit Tulo"));
+    quit->setObjectName(QStringLiteral("quit"));
+    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+
+    icon_ = new QSystemTrayIcon(statusSymbol(), this);
+    icon_->setToolTip(QStringLiteral("Tulo"));
+    icon_->setContextMenu(menu_.get());
+    icon_->show();
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::visible() const { return icon_ != nullptr && icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }

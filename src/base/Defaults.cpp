@@ -1,0 +1,184 @@
+#include "base/Defaults.h"
+
+#include "base/AtomicFile.h"
+#include "base/Json.h"
+#include "base/Log.h"
+#include "base/Paths.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace base {
+
+namespace {
+template <typename T>
+std::optional<T> get(const Defaults& d, std::string_view key) {
+    auto v = d.value(key);
+    if (!v) return std::nullopt;
+    if (const T* p = std::get_if<T>(&*v)) return *p;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<std::string> Defaults::data(std::string_view key) const {
+    auto v = get<Bytes>(*this, key);
+    return v ? std::optional<std::string>(v->bytes) : std::nullopt;
+}
+std::optional<std::string> Defaults::text(std::string_view key) const { return get<std::string>(*this, key); }
+std::optional<std::int64_t> Defaults::integer(std::string_view key) const { return get<std::int64_t>(*this, key); }
+std::optional<double> Defaults::real(std::string_view key) const { return get<double>(*this, key); }
+std::optional<bool> Defaults::boolean(std::string_view key) const { return get<bool>(*this, key); }
+std::optional<WallTime> Defaults::date(std::string_view key) const { return get<WallTime>(*this, key); }
+std::optional<std::vector<std::string>> Defaults::texts(std::string_view key) const {
+    return get<std::vector<std::string>>(*this, key);
+}
+
+std::optional<DefaultsValue> MemoryDefaults::value(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemoryDefaults::set(std::string_view key, DefaultsValue value) { values_.insert_or_assign(std::string(key), std::move(value)); }
+
+void MemoryDefaults::remove(std::string_view key) {
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+}
+
+// File form: {"key": {"type": "...", "value": ...}, ...}; data is Base64, dates are seconds
+// since 1970 as a number.
+namespace {
+using json::Json;
+
+Json encode(const DefaultsValue& v) {
+    Json out = Json::object();
+    std::visit(
+        [&out](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, Bytes>) {
+                out["type"] = "data";
+                const QByteArray raw(x.bytes.data(), static_cast<qsizetype>(x.bytes.size()));
+                out["value"] = raw.toBase64().toStdString();
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                out["type"] = "text";
+                out["value"] = x;
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                out["type"] = "integer";
+                out["value"] = x;
+            } else if constexpr (std::is_same_v<T, double>) {
+                out["type"] = "double";
+                out["value"] = std::isfinite(x) ? x : 0.0;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out["type"] = "boolean";
+                out["value"] = x;
+            } else if constexpr (std::is_same_v<T, WallTime>) {
+                out["type"] = "date";
+                out["value"] = std::chrono::duration<double>(x.time_since_epoch()).count();
+            } else {
+                out["type"] = "texts";
+                out["value"] = x;
+            }
+        },
+        v);
+    return out;
+}
+
+std::optional<DefaultsValue> decode(const Json& e) {
+    const auto type = json::textAt(e, "type");
+    const Json* v = json::member(e, "value");
+    if (!type || v == nullptr) return std::nullopt;
+    if (*type == "data") {
+        auto s = json::asText(*v);
+        if (!s) return std::nullopt;
+        auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(*s), QByteArray::AbortOnBase64DecodingErrors);
+        if (!result) return std::nullopt;
+        return Bytes{result.decoded.toStdString()};
+    }
+    if (*type == "text") {
+        if (auto s = json::asText(*v)) return *s;
+    } else if (*type == "integer") {
+        if (auto i = json::asInt(*v)) return *i;
+    } else if (*type == "double") {
+        if (auto d = json::asDouble(*v)) return *d;
+    } else if (*type == "boolean") {
+        if (auto b = json::asBool(*v)) return *b;
+    } else if (*type == "date") {
+        if (auto d = json::asDouble(*v); d && std::isfinite(*d) && std::fabs(*d) < 1e12)
+            return WallTime(std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(*d)));
+    } else if (*type == "texts") {
+        if (auto t = json::asTexts(*v)) return *t;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::string JsonFileDefaults::defaultPath() { return paths::configDir() + "/defaults.json"; }
+
+JsonFileDefaults::JsonFileDefaults(Scheduler& scheduler, std::string path, double debounceSeconds)
+    : scheduler_(scheduler), path_(path.empty() ? defaultPath() : std::move(path)), debounce_(debounceSeconds),
+      saveTimer_(scheduler) {
+    load();
+}
+
+JsonFileDefaults::~JsonFileDefaults() { flush(); }
+
+void JsonFileDefaults::load() {
+    QFile file(QString::fromStdString(path_));
+    if (!file.exists()) return;
+    constexpr qint64 limit = 16 * 1024 * 1024;
+    std::optional<Json> root;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= limit) {
+        const QByteArray bytes = file.readAll();
+        root = json::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    file.close();
+    if (!root || !root->is_object()) {
+        const std::string aside = setAside(path_, "defaults-unreadable-");
+        if (aside.empty()) {
+            writable_ = false;
+            log("the defaults file cannot be read or moved aside; changes stay in memory");
+        } else {
+            log("the defaults file could not be read and was moved to " + aside);
+        }
+        return;
+    }
+    for (auto it = root->begin(); it != root->end(); ++it) {
+        if (auto v = decode(it.value())) values_.insert_or_assign(it.key(), std::move(*v));
+    }
+}
+
+void JsonFileDefaults::changed() {
+    dirty_ = true;
+    if (!saveTimer_.active()) saveTimer_.start(debounce_, [this] { flush(); });
+}
+
+void JsonFileDefaults::set(std::string_view key, DefaultsValue value) {
+    MemoryDefaults::set(key, std::move(value));
+    changed();
+}
+
+void JsonFileDefaults::remove(std::string_view key) {
+    MemoryDefaults::remove(key);
+    changed();
+}
+
+bool JsonFileDefaults::flush() {
+    saveTimer_.cancel();
+    if (!dirty_) return true;
+    if (!writable_) return false;
+    Json root = Json::object();
+    for (const auto& [key, value] : values_) root[key] = encode(value);
+    if (!writeAtomically(path_, json::dump(root, true) + "\n")) {
+        log("could not write the defaults file");
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+} // namespace base
