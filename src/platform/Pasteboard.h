@@ -1,0 +1,35 @@
+#pragma once
+// The desktop's clipboard. The system keeps no change count, so the backend keeps one that
+// rises on every change of the contents, the app's own writes included. Main thread only.
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual std::int64_t changeCount() const = 0;
+
+    // MIME types on offer ("text/plain", "text/uri-list", "image/png", "x-kde-passwordManagerHint", ...).
+    virtual std::vector<std::string> types() const = 0;
+    // The plain text on offer, UTF-8.
+    virtual std::optional<std::string> text() const = 0;
+    // Local files on offer, as absolute paths, in order.
+    virtual std::vector<std::string> filePaths() const = 0;
+    virtual std::optional<QImage> image() const = 0;
+    // Raw bytes of one type; nullopt when not offered or larger than `limit`.
+    virtual std::optional<std::string> data(const std::string& mimeType, std::int64_t limit) const = 0;
+
+    // Each write replaces the whole contents (one change).
+    virtual void clear() = 0;
+    virtual void writeText(const std::string& text) = 0;
+    virtual void writeFiles(const std::vector<std::string>& paths) = 0;
+    virtual void writeImage(const QImage& image) = 0;
+};
+
+} // namespace platform
