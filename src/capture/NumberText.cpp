@@ -1,0 +1,9 @@
+#include "capture/ClipDecoder.h"
+
+namespace ClipDecoder {
+
+std::string format(double) {
+    return {};
+}
+
+} // namespace ClipDecoder
