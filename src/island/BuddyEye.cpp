@@ -1,0 +1,196 @@
+#include "island/BuddyEye.h"
+
+#include "app/style/HappyArc.h"
+#include "app/style/UiFont.h"
+#include "island/BoxBlur.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <cmath>
+
+namespace {
+
+Mood toMood(int v) {
+    return v >= 0 && v <= static_cast<int>(Mood::tired) ? static_cast<Mood>(v) : Mood::calm;
+}
+
+// A pupil that moves less than a tenth of a point shows no change; skip such frames.
+EyeModel::Look settle(EyeModel::Look l) {
+    return {std::round(l.width * 10) / 10, std::round(l.height * 10) / 10};
+}
+
+void drawShape(QPainter& p, QPointF c, const EyeModel::Drawing& d, const QColor& tint) {
+    p.setPen(Qt::NoPen);
+    auto capsule = [&](const EyeModel::Capsule& k) {
+        QColor white(255, 255, 255);
+        white.setAlphaF(static_cast<float>(k.opacity));
+        p.setBrush(white);
+        const QRectF r(c.x() + k.cx - k.width / 2, c.y() + k.cy - k.height / 2, k.width, k.height);
+        const double radius = std::min(k.width, k.height) / 2;
+        p.drawRoundedRect(r, radius, radius);
+    };
+    if (d.eye) capsule(*d.eye);
+    if (d.lid) capsule(*d.lid);
+    if (d.pupil) {
+        p.setBrush(Qt::black);
+        const double s = d.pupil->size;
+        p.drawEllipse(QRectF(c.x() + d.pupil->cx - s / 2, c.y() + d.pupil->cy - s / 2, s, s));
+    }
+    if (d.happy) {
+        QPen pen(Qt::white, d.happy->lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        pen.setMiterLimit(5); // Qt counts half the ratio a miter limit of 10 means elsewhere
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(
+            HappyArc::path(QRectF(c.x() + d.happy->x, c.y() + d.happy->y, d.happy->width, d.happy->height)));
+        p.setPen(Qt::NoPen);
+    }
+    if (d.zed) {
+        static const QFont font = UiFont::font(7, QFont::Bold);
+        p.setFont(font);
+        QColor z = tint;
+        z.setAlphaF(static_cast<float>(std::clamp(d.zed->opacity, 0.0, 1.0)));
+        p.setPen(z);
+        const QRectF box(c.x() + d.zed->x - 6, c.y() + d.zed->y - 6, 12, 12);
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("z"));
+        p.setPen(Qt::NoPen);
+    }
+}
+
+} // namespace
+
+BuddyEye::BuddyEye(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setFlag(ItemHasContents, true);
+}
+
+FrameClock& BuddyEye::clock() const {
+    return clock_ ? *clock_ : FrameClock::eyes();
+}
+
+void BuddyEye::setClock(FrameClock* clock) {
+    hold_.reset();
+    QObject::disconnect(frameConnection_);
+    clock_ = clock;
+    updateHold();
+}
+
+void BuddyEye::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    updateHold();
+}
+
+void BuddyEye::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged) updateHold();
+}
+
+void BuddyEye::updateHold() {
+    const bool wanted = isComponentComplete() && isVisible() && window() != nullptr;
+    if (wanted && !hold_.held()) {
+        FrameClock& c = clock();
+        frameConnection_ = connect(&c, &FrameClock::frame, this, &BuddyEye::onFrame);
+        hold_.hold(c);
+        onFrame();
+    } else if (!wanted && hold_.held()) {
+        QObject::disconnect(frameConnection_);
+        hold_.reset();
+    }
+}
+
+void BuddyEye::onFrame() {
+    const FrameClock& c = clock();
+    const double s = c.time();
+    const EyeModel::Point eye = EyeModel::eyePoint(centerX_, screenOffset_, screenTop_, cutHeight_);
+    const EyeModel::Look look =
+        c.pointer() ? settle(EyeModel::look(eye, {c.pointer()->x(), c.pointer()->y()})) : EyeModel::Look{};
+    shown_ = EyeModel::mood(mood_, c.idleSeconds(), resting_);
+    const bool blink = EyeModel::blinking(s, isRight());
+    EyeModel::Drawing next = EyeModel::drawing(shown_, blink, look, s, isRight());
+    if (painted_ && next == drawing_) return;
+    drawing_ = next;
+    painted_ = true;
+    ++changes_;
+    update();
+}
+
+void BuddyEye::paint(QPainter* painter) {
+    ++repaints_;
+    paintEye(*painter, boundingRect().center(), drawing_, tint_, scratch_);
+}
+
+void BuddyEye::paintEye(QPainter& painter, QPointF centre, const EyeModel::Drawing& drawing,
+                        const QColor& tint, QImage& scratch) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // The glow: the eye's own shape, blurred and filled with the tint.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform t = painter.worldTransform();
+    const double margin = 1.5 * EyeModel::glowRadius;
+    const QRectF area(centre.x() - 14 - margin, centre.y() - 14 - margin, 28 + 2 * margin, 28 + 2 * margin);
+    const QSize px((area.size() * dpr).toSize());
+    if (scratch.size() != px) {
+        scratch = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(dpr);
+    }
+    scratch.fill(Qt::transparent);
+    {
+        QPainter g(&scratch);
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.translate(-area.topLeft());
+        drawShape(g, centre, drawing, tint);
+    }
+    // The shadow's radius reads as the glow's reach: about two standard deviations.
+    BoxBlur::blur(scratch, EyeModel::glowRadius / 2 * dpr);
+    {
+        QPainter g(&scratch);
+        g.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        g.fillRect(QRectF(QPointF(0, 0), area.size()), tint);
+    }
+    painter.save();
+    painter.setOpacity(EyeModel::glowOpacity);
+    painter.drawImage(area, scratch);
+    painter.restore();
+    painter.setWorldTransform(t);
+    drawShape(painter, centre, drawing, tint);
+}
+
+void BuddyEye::setScreenOffset(double v) {
+    if (v == screenOffset_) return;
+    screenOffset_ = v;
+    emit inputsChanged();
+    if (hold_.held()) onFrame();
+}
+void BuddyEye::setMood(int v) {
+    if (toMood(v) == mood_) return;
+    mood_ = toMood(v);
+    emit inputsChanged();
+    if (hold_.held()) onFrame();
+}
+void BuddyEye::setRestingMood(int v) {
+    if (toMood(v) == resting_) return;
+    resting_ = toMood(v);
+    emit inputsChanged();
+    if (hold_.held()) onFrame();
+}
+void BuddyEye::setTint(const QColor& c) {
+    if (c == tint_) return;
+    tint_ = c;
+    emit inputsChanged();
+    update();
+}
+void BuddyEye::setCenterX(double v) {
+    if (v == centerX_) return;
+    centerX_ = v;
+    emit inputsChanged();
+}
+void BuddyEye::setScreenTop(double v) {
+    if (v == screenTop_) return;
+    screenTop_ = v;
+    emit inputsChanged();
+}
+void BuddyEye::setCutHeight(double v) {
+    if (v == cutHeight_) return;
+    cutHeight_ = v;
+    emit inputsChanged();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// One of the buddy's eyes: follows the pointer anywhere on the screen, blinks, sleeps while the
+// user is away and shows the buddy's mood, glowing in the accent colour. Both eyes share one
+// frame clock; an eye repaints only when its drawing changed, so a still pointer costs no frames
+// between blinks.
+#include "island/EyeModel.h"
+#include "island/FrameClock.h"
+
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+class BuddyEye : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // Horizontal distance of this eye from the island's centre on screen; negative on the left.
+    Q_PROPERTY(double screenOffset READ screenOffset WRITE setScreenOffset NOTIFY inputsChanged)
+    // The hub's mood and the buddy's resting mood (calm or tired), as Mood values.
+    Q_PROPERTY(int mood READ mood WRITE setMood NOTIFY inputsChanged)
+    Q_PROPERTY(int restingMood READ restingMood WRITE setRestingMood NOTIFY inputsChanged)
+    Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY inputsChanged)
+    // The island's place on screen (points, y up): its centre, the top of its screen, the notch height.
+    Q_PROPERTY(double centerX READ centerX WRITE setCenterX NOTIFY inputsChanged)
+    Q_PROPERTY(double screenTop READ screenTop WRITE setScreenTop NOTIFY inputsChanged)
+    Q_PROPERTY(double cutHeight READ cutHeight WRITE setCutHeight NOTIFY inputsChanged)
+
+public:
+    explicit BuddyEye(QQuickItem* parent = nullptr);
+
+    double screenOffset() const { return screenOffset_; }
+    void setScreenOffset(double v);
+    int mood() const { return static_cast<int>(mood_); }
+    void setMood(int v);
+    int restingMood() const { return static_cast<int>(resting_); }
+    void setRestingMood(int v);
+    QColor tint() const { return tint_; }
+    void setTint(const QColor& c);
+    double centerX() const { return centerX_; }
+    void setCenterX(double v);
+    double screenTop() const { return screenTop_; }
+    void setScreenTop(double v);
+    double cutHeight() const { return cutHeight_; }
+    void setCutHeight(double v);
+
+    // Tests and benchmarks run the eye on a clock of their own.
+    void setClock(FrameClock* clock);
+    bool isRight() const { return screenOffset_ > 0; }
+    Mood shownMood() const { return shown_; }
+    const EyeModel::Drawing& drawing() const { return drawing_; }
+    long long repaints() const { return repaints_; }
+    // Frames whose drawing differed from the one before (each asks for one repaint).
+    long long changes() const { return changes_; }
+
+    void paint(QPainter* painter) override;
+
+    // Draws one eye centred at `centre` with its glow; `scratch` holds the glow between calls.
+    static void paintEye(QPainter& painter, QPointF centre, const EyeModel::Drawing& drawing,
+                         const QColor& tint, QImage& scratch);
+
+signals:
+    void inputsChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void componentComplete() override;
+
+private:
+    void onFrame();
+    void updateHold();
+    FrameClock& clock() const;
+
+    double screenOffset_ = 0;
+    Mood mood_ = Mood::calm;
+    Mood resting_ = Mood::calm;
+    Mood shown_ = Mood::calm;
+    QColor tint_ = QColor(0xF2, 0xF2, 0xF7);
+    double centerX_ = 0;
+    double screenTop_ = 0;
+    double cutHeight_ = 0;
+    FrameClock* clock_ = nullptr;
+    FrameHold hold_;
+    QMetaObject::Connection frameConnection_;
+    EyeModel::Drawing drawing_;
+    bool painted_ = false;
+    long long repaints_ = 0;
+    long long changes_ = 0;
+    QImage scratch_;
+};

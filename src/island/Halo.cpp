@@ -1,0 +1,204 @@
+#include "island/Halo.h"
+
+#include "base/QtScheduler.h"
+#include "island/BoxBlur.h"
+
+#include <QConicalGradient>
+#include <QPainter>
+#include <QQuickWindow>
+#include <algorithm>
+#include <cmath>
+
+QPainterPath Halo::outlineFor(const QRectF& r, double topRadius, double bottomRadius, double topCorners) {
+    QPainterPath p;
+    if (r.width() <= 0 || r.height() <= 0) return p;
+    if (topCorners > 0) {
+        const double c = std::min(r.height() / 2, topCorners);
+        p.addRoundedRect(r, c, c);
+        return p;
+    }
+    const double t = std::min(r.width() / 4, std::max(0.0, topRadius));
+    double b = std::min(r.height() / 2, std::max(0.0, bottomRadius));
+    b = std::min(b, (r.width() - 2 * t) / 2);
+    const double x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
+    p.moveTo(x0, y0);
+    p.quadTo(x0 + t, y0, x0 + t, y0 + t);
+    p.lineTo(x0 + t, y1 - b);
+    p.quadTo(x0 + t, y1, x0 + t + b, y1);
+    p.lineTo(x1 - t - b, y1);
+    p.quadTo(x1 - t, y1, x1 - t, y1 - b);
+    p.lineTo(x1 - t, y0 + t);
+    p.quadTo(x1 - t, y0, x1, y0);
+    p.closeSubpath();
+    return p;
+}
+
+Halo::Halo(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setFlag(ItemHasContents, true);
+}
+
+FrameClock& Halo::sharedClock() {
+    static auto* ticks = new base::QtScheduler();
+    static auto* clock = new FrameClock(HaloModel::haloInterval, *ticks);
+    return *clock;
+}
+
+FrameClock& Halo::clock() const {
+    return clock_ ? *clock_ : sharedClock();
+}
+
+void Halo::setClock(FrameClock* clock) {
+    QObject::disconnect(frameConnection_);
+    hold_.reset();
+    clock_ = clock;
+    updateHold();
+}
+
+void Halo::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    updateHold();
+}
+
+void Halo::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged) updateHold();
+}
+
+void Halo::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (shownVisible_) update();
+}
+
+void Halo::updateHold() {
+    const bool wanted = awake_ && isComponentComplete() && isVisible() && window() != nullptr;
+    if (wanted && !hold_.held()) {
+        FrameClock& c = clock();
+        frameConnection_ = connect(&c, &FrameClock::frame, this, &Halo::onFrame);
+        hold_.hold(c);
+        onFrame();
+    } else if (!wanted && hold_.held()) {
+        QObject::disconnect(frameConnection_);
+        hold_.reset();
+        frame_ = HaloModel::frame(false, 0, speed_, clock().time());
+        // One last paint clears what was drawn; then nothing until the halo wakes.
+        if (shownVisible_) update();
+        shownVisible_ = false;
+    }
+}
+
+void Halo::onFrame() {
+    ++frames_;
+    const double s = clock().time();
+    const double level = levelSource_ ? levelSource_(s, voice_) : level_;
+    frame_ = HaloModel::frame(awake_, level, speed_, s);
+    if (frame_.visible || shownVisible_) update();
+    shownVisible_ = frame_.visible;
+}
+
+QPainterPath Halo::outline() const {
+    const QRectF r = boundingRect().adjusted(margin_, margin_, -margin_, -margin_);
+    return outlineFor(r, topRadius_, bottomRadius_, topCorners_);
+}
+
+void Halo::paint(QPainter* painter) {
+    if (!frame_.visible) return;
+    const QRectF r = boundingRect().adjusted(margin_, margin_, -margin_, -margin_);
+    render(*painter, outline(), r.center(), frame_, colors_, scratch_);
+}
+
+QBrush Halo::angular(QPointF centre, double angle, const QList<QColor>& colors) {
+    const HaloModel::Conical c = HaloModel::conical(angle, static_cast<int>(colors.size()));
+    QConicalGradient g(centre, c.qtAngle);
+    for (int i = 0; i < colors.size(); ++i)
+        g.setColorAt(c.stops[static_cast<std::size_t>(i)], colors[i]);
+    return QBrush(g);
+}
+
+void Halo::glow(QPainter& painter, const QPainterPath& path, const QPen& pen, double blurRadius,
+                double opacity, QImage& scratch) {
+    const double pad = pen.widthF() / 2 + 1.5 * blurRadius;
+    const QRectF area = path.boundingRect().adjusted(-pad, -pad, pad, pad);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Half resolution: a blur hides the lost detail and costs a quarter of the pixels.
+    const double scale = dpr / 2;
+    const QSize px(std::max(1, static_cast<int>(std::ceil(area.width() * scale))),
+                   std::max(1, static_cast<int>(std::ceil(area.height() * scale))));
+    if (scratch.size() != px) scratch = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    {
+        QPainter g(&scratch);
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.scale(scale, scale);
+        g.translate(-area.topLeft());
+        g.strokePath(path, pen);
+    }
+    BoxBlur::blur(scratch, blurRadius / 2 * scale);
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(area, scratch);
+    painter.restore();
+}
+
+void Halo::render(QPainter& painter, const QPainterPath& outline, QPointF centre,
+                  const HaloModel::Frame& frame, const QList<QColor>& colors, QImage& scratch) {
+    if (!frame.visible || colors.isEmpty() || outline.isEmpty()) return;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QBrush brush = angular(centre, frame.angle, colors);
+    QPen pen(brush, frame.glowWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(5); // Qt counts from the join, half the usual ratio of 10
+    glow(painter, outline, pen, frame.glowBlur, frame.glowOpacity, scratch);
+    pen.setWidthF(frame.rimWidth);
+    painter.save();
+    painter.setOpacity(painter.opacity() * frame.rimOpacity);
+    painter.strokePath(outline, pen);
+    painter.restore();
+}
+
+QVariantList Halo::colorList() const {
+    QVariantList out;
+    for (const QColor& c : colors_)
+        out.push_back(c);
+    return out;
+}
+
+void Halo::setColorList(const QVariantList& list) {
+    QList<QColor> colors;
+    for (const QVariant& v : list) {
+        QColor c = v.value<QColor>();
+        if (!c.isValid() && v.canConvert<QString>()) c = QColor::fromString(v.toString());
+        if (c.isValid()) colors.push_back(c);
+    }
+    setColors(std::move(colors));
+}
+
+void Halo::setColors(QList<QColor> colors) {
+    if (colors == colors_) return;
+    colors_ = std::move(colors);
+    emit inputsChanged();
+    if (shownVisible_) update();
+}
+
+void Halo::setAwake(bool v) {
+    if (v == awake_) return;
+    awake_ = v;
+    emit inputsChanged();
+    updateHold();
+}
+
+#define HALO_SETTER(fn, member)                                                                              \
+    void Halo::fn(double v) {                                                                                \
+        if (v == member) return;                                                                             \
+        member = v;                                                                                          \
+        emit inputsChanged();                                                                                \
+        if (shownVisible_) update();                                                                         \
+    }
+HALO_SETTER(setSpeed, speed_)
+HALO_SETTER(setVoice, voice_)
+HALO_SETTER(setLevel, level_)
+HALO_SETTER(setMargin, margin_)
+HALO_SETTER(setTopRadius, topRadius_)
+HALO_SETTER(setBottomRadius, bottomRadius_)
+HALO_SETTER(setTopCorners, topCorners_)
+#undef HALO_SETTER
