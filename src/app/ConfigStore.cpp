@@ -1,0 +1,20 @@
+#include "app/ConfigStore.h"
+
+namespace ConfigStore {
+
+TuloConfig load(const base::Defaults& defaults) {
+    const auto bytes = defaults.data(key);
+    if (!bytes) return {};
+    const auto json = base::json::parse(*bytes);
+    if (!json) return {};
+    // Nothing is written back: an unreadable value waits for the next save.
+    return TuloConfig::fromJson(*json).value_or(TuloConfig{});
+}
+
+void save(base::Defaults& defaults, const TuloConfig& config) {
+    std::string bytes = base::json::dump(config.toJson());
+    if (bytes.empty()) return;
+    defaults.setData(key, std::move(bytes));
+}
+
+} // namespace ConfigStore
