@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -39,7 +40,24 @@ Store& Store::shared() {
     return *store;
 }
 
+// A process killed while saving leaves its temporary file ("store.json.XXXXXX") behind; the
+// real file is untouched then, so the leftover holds nothing that is not also elsewhere.
+void Store::removeLeftovers() {
+    std::error_code ec;
+    const std::string prefix = std::string(fileName) + ".";
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        std::error_code ignored;
+        if (e.is_regular_file(ignored)) std::filesystem::remove(e.path(), ignored);
+    }
+}
+
 void Store::load() {
+    removeLeftovers();
     const std::string path = filePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return; // nothing kept yet; the first change writes it

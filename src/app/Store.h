@@ -70,6 +70,7 @@ private:
     bool saveFailing_ = false;
 
     void load();
+    void removeLeftovers();
     void setAsideUnreadable(const char* why);
     void save();
 };
