@@ -123,35 +123,37 @@ void BuddyEye::paintEye(QPainter& painter, QPointF centre, const EyeModel::Drawi
                         const QColor& tint, QImage& scratch) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    // The glow: the eye's own shape, blurred and filled with the tint.
+    // The glow: the eye's own shape as a mask, blurred, then filled with the tint.
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QTransform t = painter.worldTransform();
     const double margin = 1.5 * EyeModel::glowRadius;
     const QRectF area(centre.x() - 14 - margin, centre.y() - 14 - margin, 28 + 2 * margin, 28 + 2 * margin);
     const QSize px((area.size() * dpr).toSize());
-    if (scratch.size() != px) {
-        scratch = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        scratch.setDevicePixelRatio(dpr);
-    }
-    scratch.fill(Qt::transparent);
+    thread_local QImage mask;
+    if (mask.size() != px) mask = QImage(px, QImage::Format_Alpha8);
+    mask.setDevicePixelRatio(dpr);
+    mask.fill(0);
     {
-        QPainter g(&scratch);
+        QPainter g(&mask);
         g.setRenderHint(QPainter::Antialiasing, true);
         g.translate(-area.topLeft());
         drawShape(g, centre, drawing, tint);
     }
     // The shadow's radius reads as the glow's reach: about two standard deviations.
-    BoxBlur::blur(scratch, EyeModel::glowRadius / 2 * dpr);
-    {
-        QPainter g(&scratch);
-        g.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        g.fillRect(QRectF(QPointF(0, 0), area.size()), tint);
+    BoxBlur::blur(mask, EyeModel::glowRadius / 2 * dpr);
+    if (scratch.size() != px || scratch.format() != QImage::Format_ARGB32_Premultiplied)
+        scratch = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(dpr);
+    const QRgb t = tint.rgba();
+    const int alpha = static_cast<int>(std::lround(qAlpha(t) * EyeModel::glowOpacity));
+    for (int y = 0; y < px.height(); ++y) {
+        const uchar* m = mask.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        for (int x = 0; x < px.width(); ++x) {
+            const int a = m[x] * alpha / 255;
+            out[x] = qRgba(qRed(t) * a / 255, qGreen(t) * a / 255, qBlue(t) * a / 255, a);
+        }
     }
-    painter.save();
-    painter.setOpacity(EyeModel::glowOpacity);
-    painter.drawImage(area, scratch);
-    painter.restore();
-    painter.setWorldTransform(t);
+    painter.drawImage(area.topLeft(), scratch);
     drawShape(painter, centre, drawing, tint);
 }
 

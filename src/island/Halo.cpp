@@ -104,7 +104,7 @@ QPainterPath Halo::outline() const {
 void Halo::paint(QPainter* painter) {
     if (!frame_.visible) return;
     const QRectF r = boundingRect().adjusted(margin_, margin_, -margin_, -margin_);
-    render(*painter, outline(), r.center(), frame_, colors_, scratch_);
+    renderer_.render(*painter, {r, topRadius_, bottomRadius_, topCorners_}, boundingRect(), frame_, colors_);
 }
 
 QBrush Halo::angular(QPointF centre, double angle, const QList<QColor>& colors) {
@@ -120,8 +120,10 @@ void Halo::glow(QPainter& painter, const QPainterPath& path, const QPen& pen, do
     const double pad = pen.widthF() / 2 + 1.5 * blurRadius;
     const QRectF area = path.boundingRect().adjusted(-pad, -pad, pad, pad);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // Half resolution: a blur hides the lost detail and costs a quarter of the pixels.
-    const double scale = dpr / 2;
+    // A wide blur hides detail, so the glow is drawn and blurred at a lower resolution (a
+    // standard deviation of about two pixels there) and scaled up: a fraction of the pixels.
+    const double sigma = blurRadius / 2 * dpr;
+    const double scale = dpr * std::clamp(2.0 / std::max(sigma, 0.001), 0.2, 1.0);
     const QSize px(std::max(1, static_cast<int>(std::ceil(area.width() * scale))),
                    std::max(1, static_cast<int>(std::ceil(area.height() * scale))));
     if (scratch.size() != px) scratch = QImage(px, QImage::Format_ARGB32_Premultiplied);
@@ -134,25 +136,11 @@ void Halo::glow(QPainter& painter, const QPainterPath& path, const QPen& pen, do
         g.strokePath(path, pen);
     }
     BoxBlur::blur(scratch, blurRadius / 2 * scale);
+
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(area, scratch);
-    painter.restore();
-}
-
-void Halo::render(QPainter& painter, const QPainterPath& outline, QPointF centre,
-                  const HaloModel::Frame& frame, const QList<QColor>& colors, QImage& scratch) {
-    if (!frame.visible || colors.isEmpty() || outline.isEmpty()) return;
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QBrush brush = angular(centre, frame.angle, colors);
-    QPen pen(brush, frame.glowWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(5); // Qt counts from the join, half the usual ratio of 10
-    glow(painter, outline, pen, frame.glowBlur, frame.glowOpacity, scratch);
-    pen.setWidthF(frame.rimWidth);
-    painter.save();
-    painter.setOpacity(painter.opacity() * frame.rimOpacity);
-    painter.strokePath(outline, pen);
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 // quiet island costs no frames at all.
 #include "island/FrameClock.h"
 #include "island/HaloModel.h"
+#include "island/HaloRenderer.h"
 
 #include <QColor>
 #include <QImage>
@@ -58,15 +59,13 @@ public:
     bool animating() const { return hold_.held(); }
     long long frames() const { return frames_; }
     const HaloModel::Frame& current() const { return frame_; }
+    const HaloRenderer& renderer() const { return renderer_; }
 
     void paint(QPainter* painter) override;
 
-    // Paints one halo frame along `outline`, the gradient turning about `centre`.
-    static void render(QPainter& painter, const QPainterPath& outline, QPointF centre,
-                       const HaloModel::Frame& frame, const QList<QColor>& colors, QImage& scratch);
-    // Strokes `path` with a clockwise angular gradient starting at `angle`.
+    // A clockwise angular gradient starting at `angle`: Qt's conical gradient, mirrored.
     static QBrush angular(QPointF centre, double angle, const QList<QColor>& colors);
-    // Blurs a stroke of `path` and draws it at `opacity`; the blur runs at half resolution.
+    // Blurs a stroke of `path` and draws it at `opacity`; the blur runs at a lower resolution.
     static void glow(QPainter& painter, const QPainterPath& path, const QPen& pen, double blurRadius,
                      double opacity, QImage& scratch);
 
@@ -106,5 +105,5 @@ private:
     HaloModel::Frame frame_;
     bool shownVisible_ = false;
     long long frames_ = 0;
-    QImage scratch_;
+    HaloRenderer renderer_;
 };

@@ -2,6 +2,7 @@
 #include "base/ManualScheduler.h"
 #include "island/BoxBlur.h"
 #include "island/Halo.h"
+#include "island/HaloRenderer.h"
 #include "island/Ignition.h"
 #include "island/PathTrim.h"
 
@@ -21,12 +22,13 @@ QImage blank() {
     return image;
 }
 
-QImage halo(double level, bool awake = true) {
+QImage halo(double level, bool awake = true, double angle = 0) {
     QImage image = blank();
-    QImage scratch;
+    HaloRenderer renderer;
     QPainter p(&image);
-    Halo::render(p, Halo::outlineFor(island, 14, 26, 0), island.center(),
-                 HaloModel::frame(awake, level, 0.07, 0), rgb, scratch);
+    // One turn a second: the frame time in seconds is the angle in turns.
+    renderer.render(p, {island, 14, 26, 0}, image.rect(), HaloModel::frame(awake, level, 1, angle / 360),
+                    rgb);
     return image;
 }
 
@@ -84,6 +86,54 @@ TEST(HaloRenderTest, AngularGradientRunsClockwiseFromItsStartAngle) {
     }
     EXPECT_GT(at(210).green(), 200);
     EXPECT_GT(at(330).blue(), 200);
+}
+
+TEST(HaloRenderTest, HaloColoursFollowTheMirroredConicalGradient) {
+    // The halo's own colour table and Qt's conical gradient (mirrored) agree around the turn.
+    QImage image(201, 201, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const double start = 37;
+    {
+        QPainter p(&image);
+        p.fillRect(image.rect(), Halo::angular(QPointF(100.5, 100.5), start, rgb));
+    }
+    HaloRenderer renderer;
+    for (double a = 0; a < 360; a += 15) {
+        const double r = a * M_PI / 180;
+        const QColor qt = image.pixelColor(int(100.5 + 90 * std::cos(r)), int(100.5 + 90 * std::sin(r)));
+        const QColor own = QColor::fromRgba(renderer.colorAt(a, start, rgb));
+        EXPECT_NEAR(qt.red(), own.red(), 12) << a;
+        EXPECT_NEAR(qt.green(), own.green(), 12) << a;
+        EXPECT_NEAR(qt.blue(), own.blue(), 12) << a;
+    }
+}
+
+TEST(HaloRenderTest, AngleWrapsWithoutAJump) {
+    const QImage before = halo(1, true, 359.9);
+    const QImage after = halo(1, true, 0.1);
+    int worst = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+        }
+    EXPECT_LE(worst, 8);
+}
+
+TEST(HaloRenderTest, MasksAreBuiltOncePerOutlineAndLevel) {
+    QImage image = blank();
+    HaloRenderer renderer;
+    QPainter p(&image);
+    for (int i = 0; i < 10; ++i)
+        renderer.render(p, {island, 14, 26, 0}, image.rect(), HaloModel::frame(true, 1, 0.6, i * 0.025), rgb);
+    EXPECT_EQ(renderer.maskBuilds(), 1);
+    renderer.render(p, {island, 14, 30, 0}, image.rect(), HaloModel::frame(true, 1, 0.6, 1), rgb);
+    renderer.render(p, {island, 14, 30, 0}, image.rect(), HaloModel::frame(true, 0.5, 0.6, 1), rgb);
+    EXPECT_EQ(renderer.maskBuilds(), 3);
+    // Both recent outlines stay at hand (a flare fading back to the steady level).
+    renderer.render(p, {island, 14, 30, 0}, image.rect(), HaloModel::frame(true, 1, 0.6, 1), rgb);
+    EXPECT_EQ(renderer.maskBuilds(), 3);
 }
 
 TEST(HaloRenderTest, SweepGrowsFromTheMiddleOfTheOutline) {
