@@ -142,3 +142,13 @@ TEST(SetupCode, RefusesCodesOverOneMebibyte) {
     EXPECT_TRUE(TuloConfig::fromPayload(payloadAtLimit));
     EXPECT_FALSE(TuloConfig::fromPayload(payloadAtLimit + "\n"));
 }
+
+TEST(SetupCode, SurvivesDeeplyNestedJson) {
+    // 300000 open brackets (still under the size limit once encoded): no recursion, no crash.
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    EXPECT_FALSE(TuloConfig::fromPayload(TuloConfig::base64url(deep)));
+    const std::string inRecipes = R"({"recipes":)" + deep + "}";
+    const auto c = TuloConfig::fromPayload(TuloConfig::base64url(inRecipes));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->recipes, TuloConfig::defaultRecipes());
+}
