@@ -1,0 +1,39 @@
+#include "island/Studio.h"
+
+#include "base/Defaults.h"
+#include "island/Hub.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace Studio {
+
+std::string url(const base::Defaults& defaults, const std::vector<std::string>& shippedPages) {
+    if (auto text = defaults.text(overrideKey)) {
+        const QUrl u(QString::fromStdString(*text), QUrl::StrictMode);
+        // Only addresses a browser shows: a default naming another scheme could start any handler.
+        const QString scheme = u.scheme().toLower();
+        if (u.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
+                            scheme == QLatin1String("file")))
+            return u.toString(QUrl::FullyEncoded).toStdString();
+    }
+    for (const auto& page : shippedPages) {
+        const QFileInfo info(QString::fromStdString(page));
+        if (info.isFile()) return QUrl::fromLocalFile(info.absoluteFilePath()).toString().toStdString();
+    }
+    return builtInURL;
+}
+
+std::vector<std::string> shippedPages() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    return {(dir + QLatin1Char('/') + QLatin1String(pageName)).toStdString(),
+            (dir + QLatin1String("/../share/tulo/") + QLatin1String(pageName)).toStdString()};
+}
+
+void open(Hub& hub, const base::Defaults& defaults, const std::function<void(const std::string&)>& openURL) {
+    hub.collapse();
+    if (openURL) openURL(url(defaults, shippedPages()));
+}
+
+} // namespace Studio

@@ -1,0 +1,34 @@
+#pragma once
+// What the island and the shell use of AI assist: smart mode's start, the AI chat shortcuts and
+// their tab sampling, screen explanation and the Claude key prompt.
+#include <string>
+
+namespace services {
+
+class Intuition {
+public:
+    virtual ~Intuition() = default;
+    virtual void start() = 0;
+};
+
+class Agents {
+public:
+    virtual ~Agents() = default;
+    // Remembers the last AI chat seen in the front browser; unforced samples are spaced out.
+    virtual void sample(bool force) = 0;
+    virtual void askAboutFront() = 0;
+};
+
+class Explainer {
+public:
+    virtual ~Explainer() = default;
+    virtual void start() = 0;
+};
+
+class ClaudeAPI {
+public:
+    virtual ~ClaudeAPI() = default;
+    virtual void keyPrompt() = 0;
+};
+
+} // namespace services

@@ -1,0 +1,61 @@
+#pragma once
+// What the island and the shell use of app automation: the front app and its quick actions, key
+// chords, desks and the recipe runner. The automation subsystem implements these; until it does,
+// the stand-ins answer.
+#include "island/IslandRecords.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Recipe;
+struct Workspace;
+
+namespace services {
+
+// One quick action of the front app.
+struct ContextAction {
+    std::string id;
+    std::string label;
+    std::string symbol;
+    bool primary = false;
+    Action run;
+};
+
+class Context {
+public:
+    virtual ~Context() = default;
+    // Follows the front app from the first call on; later calls do nothing.
+    virtual void start() = 0;
+    virtual std::string appName() const = 0;
+    virtual bool trusted() const = 0;
+    virtual void refreshTrust() = 0;
+    // At most six, for the current front app; a pure read.
+    virtual std::vector<ContextAction> actions() const = 0;
+};
+
+class Keys {
+public:
+    virtual ~Keys() = default;
+    virtual void askForAccess() = 0;
+    // A chord such as "cmd+shift+a".
+    virtual void press(const std::string& chord) = 0;
+};
+
+class Desks {
+public:
+    virtual ~Desks() = default;
+    virtual void freezePrompt() = 0;
+    virtual void renamePrompt(const Workspace& desk) = 0;
+    // `hideOthers` absent: the settings decide.
+    virtual void restore(const Workspace& desk, std::optional<bool> hideOthers, bool quiet) = 0;
+};
+
+class RecipeRunner {
+public:
+    virtual ~RecipeRunner() = default;
+    virtual void run(const Recipe& recipe) = 0;
+    virtual std::string describe(const Recipe& recipe) const = 0;
+};
+
+} // namespace services

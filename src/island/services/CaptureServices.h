@@ -1,0 +1,59 @@
+#pragma once
+// What the island and the shell use of clipboard and capture: the copy watcher, clipboard
+// history, capture into the tray, text reading and PDFs, the command-line channel and arrivals.
+#include "island/IslandRecords.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CaptureItem;
+
+namespace services {
+
+class DecodeWatch {
+public:
+    virtual ~DecodeWatch() = default;
+    virtual void start() = 0;
+};
+
+class Clips {
+public:
+    virtual ~Clips() = default;
+    virtual bool empty() const = 0;
+};
+
+class Capture {
+public:
+    virtual ~Capture() = default;
+    virtual void captureNow() = 0;
+    // File paths kept with their source (the app they came from, "Downloads", ...).
+    virtual void keep(const std::vector<std::string>& paths, const std::string& source) = 0;
+    virtual void open(const CaptureItem& item) = 0;
+    virtual void copy(const CaptureItem& item) = 0;
+};
+
+class Lens {
+public:
+    virtual ~Lens() = default;
+    virtual void read(const CaptureItem& item) = 0;
+    virtual void makePDF(const std::vector<CaptureItem>& items) = 0;
+};
+
+class Watch {
+public:
+    virtual ~Watch() = default;
+    // A "tulo://" address of one of the job routes; other routes are ignored.
+    virtual void handle(const std::string& url) = 0;
+    virtual std::optional<LiveItem> live() const = 0;
+};
+
+class Arrivals {
+public:
+    virtual ~Arrivals() = default;
+    // Re-arms the folder watchers from the current settings.
+    virtual void refresh() = 0;
+    virtual std::optional<LiveItem> live() const = 0;
+};
+
+} // namespace services

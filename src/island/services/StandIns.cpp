@@ -1,0 +1,243 @@
+#include "island/services/StandIns.h"
+
+#include "app/Store.h"
+#include "base/Log.h"
+#include "island/Hub.h"
+
+#include <QUrl>
+#include <string>
+
+namespace services {
+
+namespace {
+
+// Shared by every stand-in: the one place that tells the user something is not built yet.
+struct Voice {
+    Hub* hub = nullptr;
+    void notYet(const std::string& what) const {
+        base::log(what + ": not available yet");
+        if (hub != nullptr) hub->say("Not available yet", what + " comes with a later update.", "hourglass");
+    }
+};
+
+struct StandInShell final : Shell {
+    void startStore() override { Store::shared(); }
+    void startUpdates() override {}
+    bool needsMove() const override { return false; } // no disk images or translocation here
+    void offerMove() override {}
+    void showSetupIfNeeded() override {}
+};
+
+struct StandInContext final : Context {
+    void start() override {}
+    std::string appName() const override { return {}; }
+    bool trusted() const override { return false; }
+    void refreshTrust() override {}
+    std::vector<ContextAction> actions() const override { return {}; }
+};
+
+struct StandInKeys final : Keys {
+    const Voice& v;
+    explicit StandInKeys(const Voice& v) : v(v) {}
+    void askForAccess() override { v.notYet("Key access"); }
+    void press(const std::string&) override { v.notYet("Shortcuts"); }
+};
+
+struct StandInDesks final : Desks {
+    const Voice& v;
+    explicit StandInDesks(const Voice& v) : v(v) {}
+    void freezePrompt() override { v.notYet("Desks"); }
+    void renamePrompt(const Workspace&) override { v.notYet("Desks"); }
+    void restore(const Workspace&, std::optional<bool>, bool) override { v.notYet("Desks"); }
+};
+
+struct StandInRecipes final : RecipeRunner {
+    const Voice& v;
+    explicit StandInRecipes(const Voice& v) : v(v) {}
+    void run(const Recipe&) override { v.notYet("Recipes"); }
+    std::string describe(const Recipe&) const override { return {}; }
+};
+
+struct StandInDecodeWatch final : DecodeWatch {
+    void start() override {}
+};
+
+struct StandInClips final : Clips {
+    bool empty() const override { return true; }
+};
+
+struct StandInCapture final : Capture {
+    const Voice& v;
+    explicit StandInCapture(const Voice& v) : v(v) {}
+    void captureNow() override { v.notYet("Capture"); }
+    void keep(const std::vector<std::string>&, const std::string&) override { v.notYet("The tray"); }
+    void open(const CaptureItem&) override { v.notYet("The tray"); }
+    void copy(const CaptureItem&) override { v.notYet("The tray"); }
+};
+
+struct StandInLens final : Lens {
+    const Voice& v;
+    explicit StandInLens(const Voice& v) : v(v) {}
+    void read(const CaptureItem&) override { v.notYet("Text reading"); }
+    void makePDF(const std::vector<CaptureItem>&) override { v.notYet("PDF making"); }
+};
+
+struct StandInWatch final : Watch {
+    void handle(const std::string& url) override {
+        // The route only: queries can carry anything.
+        const QUrl u(QString::fromStdString(url));
+        base::log("command-line route not handled yet: " + (u.host() + u.path()).left(80).toStdString());
+    }
+    std::optional<LiveItem> live() const override { return std::nullopt; }
+};
+
+struct StandInArrivals final : Arrivals {
+    void refresh() override {}
+    std::optional<LiveItem> live() const override { return std::nullopt; }
+};
+
+struct StandInIntuition final : Intuition {
+    void start() override {}
+};
+
+struct StandInAgents final : Agents {
+    const Voice& v;
+    explicit StandInAgents(const Voice& v) : v(v) {}
+    void sample(bool) override {}
+    void askAboutFront() override { v.notYet("Asking an AI"); }
+};
+
+struct StandInExplainer final : Explainer {
+    const Voice& v;
+    explicit StandInExplainer(const Voice& v) : v(v) {}
+    void start() override { v.notYet("Explaining the screen"); }
+};
+
+struct StandInClaude final : ClaudeAPI {
+    const Voice& v;
+    explicit StandInClaude(const Voice& v) : v(v) {}
+    void keyPrompt() override { v.notYet("The Claude key"); }
+};
+
+struct StandInDictation final : Dictation {
+    const Voice& v;
+    explicit StandInDictation(const Voice& v) : v(v) {}
+    void start() override {}
+    bool active() const override { return false; }
+    double voiceLevel() const override { return 0; }
+    void toggleHandsFree() override { v.notYet("Dictation"); }
+    std::optional<LiveItem> live() const override { return std::nullopt; }
+    void setKeyPrompt() override { v.notYet("Cloud dictation"); }
+};
+
+struct StandInBuddy final : Buddy {
+    const Voice& v;
+    explicit StandInBuddy(const Voice& v) : v(v) {}
+    bool isAdopted() const override { return false; }
+    std::string name() const override { return "Tulo"; }
+    std::optional<Mood> restingMood() const override { return std::nullopt; }
+    void meet() override {
+        if (v.hub != nullptr) v.hub->feel(Mood::surprised, 2);
+        v.notYet("Your buddy");
+    }
+    void offerAvatars() override {}
+    void namePrompt(bool) override { v.notYet("Your buddy"); }
+    void tick(base::WallTime) override {}
+};
+
+struct StandInFocus final : Focus {
+    const Voice& v;
+    explicit StandInFocus(const Voice& v) : v(v) {}
+    bool running() const override { return false; }
+    void start(int, bool) override { v.notYet("Focus"); }
+    void end() override {}
+    void togglePause() override {}
+    void tick(base::WallTime) override {}
+    void updateGlow() override {}
+    std::optional<LiveItem> live() const override { return std::nullopt; }
+};
+
+struct StandInCrew final : Crew {
+    const Voice& v;
+    explicit StandInCrew(const Voice& v) : v(v) {}
+    std::vector<std::string> codes() const override { return {}; }
+    bool hasBoards() const override { return false; }
+    void sync() override {}
+    void tick(base::WallTime) override {}
+    void create() override { v.notYet("Crews"); }
+    void rename() override { v.notYet("Crews"); }
+    void join(const std::optional<std::string>&) override { v.notYet("Crews"); }
+    void copyInvite(const std::string&) override { v.notYet("Crews"); }
+    void leave(const std::string&) override { v.notYet("Crews"); }
+};
+
+struct StandInOnAir final : OnAir {
+    const Voice& v;
+    explicit StandInOnAir(const Voice& v) : v(v) {}
+    bool camera() const override { return false; }
+    bool mic() const override { return false; }
+    bool muted() const override { return false; }
+    void poll() override {}
+    void toggleMute() override { v.notYet("Muting the mic"); }
+    std::optional<LiveItem> live() const override { return std::nullopt; }
+};
+
+struct StandInAwake final : Awake {
+    const Voice& v;
+    explicit StandInAwake(const Voice& v) : v(v) {}
+    void start(std::optional<double>) override { v.notYet("Keeping awake"); }
+    void stop(bool) override {}
+    void tick(base::WallTime) override {}
+    std::optional<LiveItem> live() const override { return std::nullopt; }
+};
+
+struct StandInMusic final : Music {
+    bool hasTrack() const override { return false; }
+    bool showsLyricStrip() const override { return false; }
+    void poll() override {}
+    std::optional<LiveItem> live() const override { return std::nullopt; }
+};
+
+} // namespace
+
+struct StandIns::Parts {
+    Voice voice;
+    StandInShell shell;
+    StandInContext context;
+    StandInKeys keys{voice};
+    StandInDesks desks{voice};
+    StandInRecipes recipes{voice};
+    StandInDecodeWatch decodeWatch;
+    StandInClips clips;
+    StandInCapture capture{voice};
+    StandInLens lens{voice};
+    StandInWatch watch;
+    StandInArrivals arrivals;
+    StandInIntuition intuition;
+    StandInAgents agents{voice};
+    StandInExplainer explainer{voice};
+    StandInClaude claude{voice};
+    StandInDictation dictation{voice};
+    StandInBuddy buddy{voice};
+    StandInFocus focus{voice};
+    StandInCrew crew{voice};
+    StandInOnAir onAir{voice};
+    StandInAwake awake{voice};
+    StandInMusic music;
+};
+
+StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
+    Parts& p = *parts_;
+    neighbours_.reset(new Neighbours{p.shell,  p.context,   p.keys,   p.desks,     p.recipes,  p.decodeWatch,
+                                     p.clips,  p.capture,   p.lens,   p.watch,     p.arrivals, p.intuition,
+                                     p.agents, p.explainer, p.claude, p.dictation, p.buddy,    p.focus,
+                                     p.crew,   p.onAir,     p.awake,  p.music});
+}
+
+StandIns::~StandIns() = default;
+
+void StandIns::attach(Hub& hub) {
+    parts_->voice.hub = &hub;
+}
+
+} // namespace services

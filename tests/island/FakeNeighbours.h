@@ -1,0 +1,257 @@
+#pragma once
+// Recording doubles of every neighbouring service: each call is logged by name in one shared
+// list (so order is visible across services), and the state they report is plain fields.
+#include "island/services/Neighbours.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct CallLog {
+    std::vector<std::string> calls;
+    void note(std::string call) { calls.push_back(std::move(call)); }
+    int count(const std::string& call) const {
+        int n = 0;
+        for (const auto& c : calls)
+            n += c == call ? 1 : 0;
+        return n;
+    }
+};
+
+struct FakeShell final : services::Shell {
+    CallLog& log;
+    bool needsMoveValue = false;
+    explicit FakeShell(CallLog& l) : log(l) {}
+    void startStore() override { log.note("store.start"); }
+    void startUpdates() override { log.note("updates.start"); }
+    bool needsMove() const override { return needsMoveValue; }
+    void offerMove() override { log.note("mover.offer"); }
+    void showSetupIfNeeded() override { log.note("setup.showIfNeeded"); }
+};
+
+struct FakeContext final : services::Context {
+    CallLog& log;
+    explicit FakeContext(CallLog& l) : log(l) {}
+    void start() override { log.note("context.start"); }
+    std::string appName() const override { return {}; }
+    bool trusted() const override { return true; }
+    void refreshTrust() override { log.note("context.refreshTrust"); }
+    std::vector<services::ContextAction> actions() const override { return {}; }
+};
+
+struct FakeKeys final : services::Keys {
+    CallLog& log;
+    explicit FakeKeys(CallLog& l) : log(l) {}
+    void askForAccess() override { log.note("keys.askForAccess"); }
+    void press(const std::string& chord) override { log.note("keys.press " + chord); }
+};
+
+struct FakeDesks final : services::Desks {
+    CallLog& log;
+    explicit FakeDesks(CallLog& l) : log(l) {}
+    void freezePrompt() override { log.note("desks.freezePrompt"); }
+    void renamePrompt(const Workspace&) override { log.note("desks.renamePrompt"); }
+    void restore(const Workspace&, std::optional<bool>, bool) override { log.note("desks.restore"); }
+};
+
+struct FakeRecipes final : services::RecipeRunner {
+    CallLog& log;
+    explicit FakeRecipes(CallLog& l) : log(l) {}
+    void run(const Recipe&) override { log.note("recipes.run"); }
+    std::string describe(const Recipe&) const override { return {}; }
+};
+
+struct FakeDecodeWatch final : services::DecodeWatch {
+    CallLog& log;
+    explicit FakeDecodeWatch(CallLog& l) : log(l) {}
+    void start() override { log.note("decodeWatch.start"); }
+};
+
+struct FakeClips final : services::Clips {
+    bool emptyValue = true;
+    bool empty() const override { return emptyValue; }
+};
+
+struct FakeCapture final : services::Capture {
+    CallLog& log;
+    explicit FakeCapture(CallLog& l) : log(l) {}
+    void captureNow() override { log.note("capture.captureNow"); }
+    void keep(const std::vector<std::string>&, const std::string&) override { log.note("capture.keep"); }
+    void open(const CaptureItem&) override { log.note("capture.open"); }
+    void copy(const CaptureItem&) override { log.note("capture.copy"); }
+};
+
+struct FakeLens final : services::Lens {
+    CallLog& log;
+    explicit FakeLens(CallLog& l) : log(l) {}
+    void read(const CaptureItem&) override { log.note("lens.read"); }
+    void makePDF(const std::vector<CaptureItem>&) override { log.note("lens.makePDF"); }
+};
+
+// Services that may show a live item.
+struct LiveHolder {
+    std::optional<LiveItem> item;
+    std::optional<LiveItem> get() const { return item; }
+};
+
+struct FakeWatch final : services::Watch, LiveHolder {
+    CallLog& log;
+    explicit FakeWatch(CallLog& l) : log(l) {}
+    void handle(const std::string& url) override { log.note("watch.handle " + url); }
+    std::optional<LiveItem> live() const override { return get(); }
+};
+
+struct FakeArrivals final : services::Arrivals, LiveHolder {
+    CallLog& log;
+    explicit FakeArrivals(CallLog& l) : log(l) {}
+    void refresh() override { log.note("arrivals.refresh"); }
+    std::optional<LiveItem> live() const override { return get(); }
+};
+
+struct FakeIntuition final : services::Intuition {
+    CallLog& log;
+    explicit FakeIntuition(CallLog& l) : log(l) {}
+    void start() override { log.note("intuition.start"); }
+};
+
+struct FakeAgents final : services::Agents {
+    CallLog& log;
+    explicit FakeAgents(CallLog& l) : log(l) {}
+    void sample(bool force) override { log.note(force ? "agents.sample forced" : "agents.sample"); }
+    void askAboutFront() override { log.note("agents.askAboutFront"); }
+};
+
+struct FakeExplainer final : services::Explainer {
+    CallLog& log;
+    explicit FakeExplainer(CallLog& l) : log(l) {}
+    void start() override { log.note("explainer.start"); }
+};
+
+struct FakeClaude final : services::ClaudeAPI {
+    CallLog& log;
+    explicit FakeClaude(CallLog& l) : log(l) {}
+    void keyPrompt() override { log.note("claude.keyPrompt"); }
+};
+
+struct FakeDictation final : services::Dictation, LiveHolder {
+    CallLog& log;
+    bool activeValue = false;
+    double voice = 0;
+    explicit FakeDictation(CallLog& l) : log(l) {}
+    void start() override { log.note("dictation.start"); }
+    bool active() const override { return activeValue; }
+    double voiceLevel() const override { return voice; }
+    void toggleHandsFree() override { log.note("dictation.toggleHandsFree"); }
+    std::optional<LiveItem> live() const override { return get(); }
+    void setKeyPrompt() override { log.note("dictation.setKeyPrompt"); }
+};
+
+struct FakeBuddy final : services::Buddy {
+    CallLog& log;
+    bool adopted = true;
+    std::string nameValue = "Miso";
+    explicit FakeBuddy(CallLog& l) : log(l) {}
+    bool isAdopted() const override { return adopted; }
+    std::string name() const override { return nameValue; }
+    std::optional<Mood> restingMood() const override { return std::nullopt; }
+    void meet() override { log.note("buddy.meet"); }
+    void offerAvatars() override { log.note("buddy.offerAvatars"); }
+    void namePrompt(bool) override { log.note("buddy.namePrompt"); }
+    void tick(base::WallTime) override { log.note("buddy.tick"); }
+};
+
+struct FakeFocus final : services::Focus, LiveHolder {
+    CallLog& log;
+    explicit FakeFocus(CallLog& l) : log(l) {}
+    bool running() const override { return false; }
+    void start(int, bool) override { log.note("focus.start"); }
+    void end() override { log.note("focus.end"); }
+    void togglePause() override { log.note("focus.togglePause"); }
+    void tick(base::WallTime) override { log.note("focus.tick"); }
+    void updateGlow() override { log.note("focus.updateGlow"); }
+    std::optional<LiveItem> live() const override { return get(); }
+};
+
+struct FakeCrew final : services::Crew {
+    CallLog& log;
+    std::vector<std::string> codesValue;
+    explicit FakeCrew(CallLog& l) : log(l) {}
+    std::vector<std::string> codes() const override { return codesValue; }
+    bool hasBoards() const override { return false; }
+    void sync() override { log.note("crew.sync"); }
+    void tick(base::WallTime) override { log.note("crew.tick"); }
+    void create() override { log.note("crew.create"); }
+    void rename() override { log.note("crew.rename"); }
+    void join(const std::optional<std::string>&) override { log.note("crew.join"); }
+    void copyInvite(const std::string&) override { log.note("crew.copyInvite"); }
+    void leave(const std::string&) override { log.note("crew.leave"); }
+};
+
+struct FakeOnAir final : services::OnAir, LiveHolder {
+    CallLog& log;
+    explicit FakeOnAir(CallLog& l) : log(l) {}
+    bool camera() const override { return false; }
+    bool mic() const override { return false; }
+    bool muted() const override { return false; }
+    void poll() override { log.note("onAir.poll"); }
+    void toggleMute() override { log.note("onAir.toggleMute"); }
+    std::optional<LiveItem> live() const override { return get(); }
+};
+
+struct FakeAwake final : services::Awake, LiveHolder {
+    CallLog& log;
+    explicit FakeAwake(CallLog& l) : log(l) {}
+    void start(std::optional<double>) override { log.note("awake.start"); }
+    void stop(bool) override { log.note("awake.stop"); }
+    void tick(base::WallTime) override { log.note("awake.tick"); }
+    std::optional<LiveItem> live() const override { return get(); }
+};
+
+struct FakeMusic final : services::Music, LiveHolder {
+    CallLog& log;
+    explicit FakeMusic(CallLog& l) : log(l) {}
+    bool hasTrack() const override { return false; }
+    bool showsLyricStrip() const override { return false; }
+    void poll() override { log.note("music.poll"); }
+    std::optional<LiveItem> live() const override { return get(); }
+};
+
+struct FakeNeighbours {
+    CallLog log;
+    FakeShell shell{log};
+    FakeContext context{log};
+    FakeKeys keys{log};
+    FakeDesks desks{log};
+    FakeRecipes recipes{log};
+    FakeDecodeWatch decodeWatch{log};
+    FakeClips clips;
+    FakeCapture capture{log};
+    FakeLens lens{log};
+    FakeWatch watch{log};
+    FakeArrivals arrivals{log};
+    FakeIntuition intuition{log};
+    FakeAgents agents{log};
+    FakeExplainer explainer{log};
+    FakeClaude claude{log};
+    FakeDictation dictation{log};
+    FakeBuddy buddy{log};
+    FakeFocus focus{log};
+    FakeCrew crew{log};
+    FakeOnAir onAir{log};
+    FakeAwake awake{log};
+    FakeMusic music{log};
+
+    services::Neighbours neighbours{
+        shell,     context, keys,      desks,  recipes,   decodeWatch, clips, capture, lens,  watch, arrivals,
+        intuition, agents,  explainer, claude, dictation, buddy,       focus, crew,    onAir, awake, music};
+};
+
+// A plain live item with an id and a priority.
+inline LiveItem liveItem(std::string id, int priority) {
+    return LiveItem(std::move(id), "circle", Color::white(), "on", "", std::nullopt, false, priority);
+}
+
+} // namespace testing_support
