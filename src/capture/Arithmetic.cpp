@@ -184,7 +184,7 @@ std::optional<Decoded> math(std::string_view text) {
     const std::string value = format(*result);
     return Decoded{.kind = Decoded::Kind::math,
                    .title = "= " + value,
-                   .detail = std::string(text),
+                   .detail = base::text::trim(text, base::text::Space::whitespace),
                    .copy = value,
                    .hex = std::nullopt,
                    .open = std::nullopt};
