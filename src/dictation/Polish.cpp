@@ -1,6 +1,7 @@
 #include "dictation/Polish.h"
 
 #include "base/Text.h"
+#include "dictation/PolishPatterns.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,66 +24,6 @@ std::string toUtf8(const UnicodeString& u) {
     std::string out;
     u.toUTF8String(out);
     return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Patterns
-
-std::unique_ptr<icu::RegexPattern> compile(const UnicodeString& pattern) {
-    UParseError where{};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> p(
-        icu::RegexPattern::compile(pattern, UREGEX_CASE_INSENSITIVE, where, status));
-    if (U_FAILURE(status)) return nullptr;
-    return p;
-}
-
-struct Rule {
-    std::unique_ptr<icu::RegexPattern> pattern;
-    UnicodeString replacement;
-};
-
-struct RuleText {
-    const char16_t* pattern;
-    const char16_t* replacement;
-};
-
-std::vector<Rule> makeRules(std::initializer_list<RuleText> texts) {
-    std::vector<Rule> rules;
-    rules.reserve(texts.size());
-    for (const auto& t : texts)
-        rules.push_back({compile(UnicodeString(t.pattern)), UnicodeString(t.replacement)});
-    return rules;
-}
-
-// A matcher of `pattern` over `text`; null when ICU cannot make one (then the step changes nothing).
-std::unique_ptr<icu::RegexMatcher> matcher(const icu::RegexPattern* pattern, const UnicodeString& text) {
-    if (pattern == nullptr) return nullptr;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(text, status));
-    if (U_FAILURE(status)) return nullptr;
-    return m;
-}
-
-void replaceAll(const Rule& rule, UnicodeString& text) {
-    auto m = matcher(rule.pattern.get(), text);
-    if (!m) return;
-    UErrorCode status = U_ZERO_ERROR;
-    UnicodeString out = m->replaceAll(rule.replacement, status);
-    m.reset();
-    if (U_SUCCESS(status)) text = std::move(out);
-}
-
-void replaceAll(const std::vector<Rule>& rules, UnicodeString& text) {
-    for (const auto& r : rules)
-        replaceAll(r, text);
-}
-
-bool contains(const icu::RegexPattern* pattern, const UnicodeString& text) {
-    auto m = matcher(pattern, text);
-    if (!m) return false;
-    UErrorCode status = U_ZERO_ERROR;
-    return m->find(0, status) && U_SUCCESS(status);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,8 +57,18 @@ struct Clusters {
             }
         } else {
             bi->setText(s);
-            for (int32_t p = bi->next(); p != icu::BreakIterator::DONE; p = bi->next())
-                bounds.push_back(p);
+            // An ASCII character other than CR followed by ASCII is a cluster of its own.
+            const int32_t n = s.length();
+            for (int32_t i = 0; i < n;) {
+                const char16_t c = s.charAt(i);
+                if (c < 0x80 && c != u'\r' && (i + 1 == n || s.charAt(i + 1) < 0x80)) {
+                    bounds.push_back(++i);
+                    continue;
+                }
+                const int32_t next = bi->following(i);
+                i = next == icu::BreakIterator::DONE ? n : next;
+                bounds.push_back(i);
+            }
         }
         if (bounds.back() != s.length()) bounds.push_back(s.length());
     }
@@ -134,161 +85,250 @@ struct Clusters {
 
 constexpr std::u16string_view sentenceEnds = u".!?\n";
 
-// Pieces of `s` between single spaces (user-perceived), empty pieces dropped.
-std::vector<UnicodeString> splitAtSpaces(const UnicodeString& s) {
-    std::vector<UnicodeString> pieces;
-    const Clusters cs(s);
-    int32_t start = 0;
-    for (std::size_t k = 0; k <= cs.size(); ++k) {
-        if (k < cs.size() && !cs.isOneOf(k, u" ")) continue;
-        const int32_t stop = k < cs.size() ? cs.begin(k) : s.length();
-        if (stop > start) pieces.emplace_back(s, start, stop - start);
-        if (k < cs.size()) start = cs.end(k);
-    }
-    return pieces;
-}
-
-UnicodeString join(const std::vector<UnicodeString>& pieces, std::size_t count) {
-    UnicodeString out;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) out += u' ';
-        out += pieces[i];
-    }
-    return out;
-}
+// ---------------------------------------------------------------------------------------------
+// Steps
 
 // ---------------------------------------------------------------------------------------------
 // Steps
 
+using patterns::Lead;
+using patterns::Pattern;
+using patterns::Rule;
+using patterns::Scanner;
+using patterns::Search;
+
+struct RuleText {
+    const char16_t* pattern;
+    const char16_t* replacement;
+    const char16_t* locator = nullptr;
+    Lead lead = Lead::none;
+};
+
+std::vector<Rule> makeRules(std::initializer_list<RuleText> texts) {
+    std::vector<Rule> rules;
+    rules.reserve(texts.size());
+    for (const auto& t : texts)
+        rules.push_back(
+            {patterns::make(UnicodeString(t.pattern), t.locator, t.lead), UnicodeString(t.replacement)});
+    return rules;
+}
+
+void replaceAll(const std::vector<Rule>& rules, UnicodeString& text, Search search) {
+    for (const auto& r : rules)
+        patterns::replaceAll(r, text, search);
+}
+
+bool contains(const Pattern& pattern, const UnicodeString& text, Search search) {
+    return Scanner(pattern, text, search).next(0).has_value();
+}
+
 void collapseSpacesIn(UnicodeString& text) {
-    if (text.indexOf(u"  ", 2, 0) < 0) return;
+    int32_t pair = text.indexOf(u"  ", 2, 0);
+    if (pair < 0) return;
     UnicodeString out;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char16_t c = text.charAt(i);
-        if (c == u' ' && i > 0 && text.charAt(i - 1) == u' ') continue;
-        out += c;
+    int32_t from = 0;
+    while (pair >= 0) {
+        out.append(text, from, pair + 1 - from);
+        from = pair + 1;
+        while (from < text.length() && text.charAt(from) == u' ')
+            ++from;
+        pair = text.indexOf(u"  ", 2, from);
     }
+    out.append(text, from, text.length() - from);
     text = std::move(out);
 }
 
-void commandsIn(UnicodeString& text) {
+void commandsIn(UnicodeString& text, Search search) {
     static const std::vector<Rule> rules = makeRules({
-        {uR"([,.]?\s*\bnew paragraph\b[,.]?\s*)", u"\n\n"},
-        {uR"([,.]?\s*\b(new|next) line\b[,.]?\s*)", u"\n"},
-        {uR"([,.]?\s*\b(bullet point|next bullet|new bullet)\b[,.:]?\s*)", u"\n- "},
-        {uR"(\s*\bquestion mark\b)", u"?"},
-        {uR"(\s*\bexclamation (mark|point)\b)", u"!"},
-        {uR"(\s*\bfull stop\b)", u"."},
-        {uR"(\s+\bperiod\s*$)", u"."},
-        {uR"(\s+\bcomma\b)", u","},
-        {uR"(\s*\bsemicolon\b)", u";"},
-        {uR"(\s+\bcolon\b)", u":"},
+        {uR"([,.]?\s*\bnew paragraph\b[,.]?\s*)", u"\n\n", u"new paragraph", Lead::spaces},
+        {uR"([,.]?\s*\b(new|next) line\b[,.]?\s*)", u"\n", u"new line|next line", Lead::spaces},
+        {uR"([,.]?\s*\b(bullet point|next bullet|new bullet)\b[,.:]?\s*)", u"\n- ",
+         u"bullet point|next bullet|new bullet", Lead::spaces},
+        {uR"(\s*\bquestion mark\b)", u"?", u"question mark", Lead::spaces},
+        {uR"(\s*\bexclamation (mark|point)\b)", u"!", u"exclamation", Lead::spaces},
+        {uR"(\s*\bfull stop\b)", u".", u"full stop", Lead::spaces},
+        {uR"(\s+\bperiod\s*$)", u".", u"period", Lead::spaces},
+        {uR"(\s+\bcomma\b)", u",", u"comma", Lead::spaces},
+        {uR"(\s*\bsemicolon\b)", u";", u"semicolon", Lead::spaces},
+        {uR"(\s+\bcolon\b)", u":", u"colon", Lead::spaces},
     });
-    replaceAll(rules, text);
+    replaceAll(rules, text, search);
+}
+
+// The break iterator set on `text`, for the cluster tests below.
+icu::BreakIterator* clustersOf(const UnicodeString& text) {
+    icu::BreakIterator* bi = characterIterator();
+    if (bi != nullptr) bi->setText(text);
+    return bi;
+}
+
+int32_t clusterBefore(icu::BreakIterator* bi, const UnicodeString& text, int32_t i) {
+    if (bi == nullptr) return text.moveIndex32(i, -1);
+    const int32_t p = bi->preceding(i);
+    return p == icu::BreakIterator::DONE ? 0 : p;
+}
+
+int32_t clusterAfter(icu::BreakIterator* bi, const UnicodeString& text, int32_t i) {
+    if (bi == nullptr) return text.moveIndex32(i, 1);
+    const int32_t n = bi->following(i);
+    return n == icu::BreakIterator::DONE ? text.length() : n;
+}
+
+// Is the cluster [from, to) a single character of `set`?
+bool isOneOf(const UnicodeString& text, int32_t from, int32_t to, std::u16string_view set) {
+    return to - from == 1 && set.find(text.charAt(from)) != std::u16string_view::npos;
 }
 
 // "scratch that" and friends take back the sentence they end, or the finished sentence they
 // follow.
-void retractionsIn(UnicodeString& text) {
-    static const auto pattern = compile(
-        uR"(\b(scratch that|delete that|strike that|cut that( out)?|never ?mind( that)?|forget that)\b[,.!]?)");
+void retractionsIn(UnicodeString& text, Search search) {
+    static const Pattern pattern = patterns::make(
+        uR"(\b(scratch that|delete that|strike that|cut that( out)?|never ?mind( that)?|forget that)\b[,.!]?)",
+        u"scratch that|delete that|strike that|cut that|never ?mind|forget that");
+    // Text before the cut is never touched again and holds no match of its own, so a located
+    // search goes on from the cut.
+    int32_t from = 0;
     for (;;) {
-        auto m = matcher(pattern.get(), text);
-        if (!m) return;
-        UErrorCode status = U_ZERO_ERROR;
-        if (!m->find(0, status) || U_FAILURE(status)) return;
-        const int32_t start = m->start(status);
-        const int32_t end = m->end(status);
-        m.reset();
-        if (U_FAILURE(status) || end <= start) return;
+        std::optional<patterns::Match> m;
+        {
+            Scanner scan(pattern, text, search);
+            m = scan.next(search == Search::located ? from : 0);
+        }
+        if (!m || m->end <= m->start) return;
 
-        const UnicodeString before(text, 0, start);
-        const Clusters cs(before);
-        std::size_t k = cs.size(); // clusters [0, k) stay
-        while (k > 0 && cs.isOneOf(k - 1, u" ,.!?"))
-            --k;
-        while (k > 0 && !cs.isOneOf(k - 1, sentenceEnds))
-            --k;
-        const int32_t cut = cs.bounds[k];
+        icu::BreakIterator* bi = clustersOf(text);
+        int32_t cut = m->start;
+        while (cut > 0) {
+            const int32_t p = clusterBefore(bi, text, cut);
+            if (!isOneOf(text, p, cut, u" ,.!?")) break;
+            cut = p;
+        }
+        while (cut > 0) {
+            const int32_t p = clusterBefore(bi, text, cut);
+            if (isOneOf(text, p, cut, sentenceEnds)) break;
+            cut = p;
+        }
 
         UnicodeString next(text, 0, cut);
         next += u' ';
-        next.append(text, end, text.length() - end);
+        next.append(text, m->end, text.length() - m->end);
         text = std::move(next);
+        from = cut;
     }
+}
+
+struct Span {
+    int32_t start;
+    int32_t end;
+};
+
+// The words of [from, to) between single spaces (user-perceived), empty pieces dropped.
+std::vector<Span> wordsBetweenSpaces(icu::BreakIterator* bi, const UnicodeString& text, int32_t from,
+                                     int32_t to) {
+    std::vector<Span> out;
+    int32_t start = from;
+    for (int32_t i = from; i < to;) {
+        const int32_t n = std::min(clusterAfter(bi, text, i), to);
+        if (isOneOf(text, i, n, u" ")) {
+            if (i > start) out.push_back({start, i});
+            start = n;
+        }
+        i = n;
+    }
+    if (to > start) out.push_back({start, to});
+    return out;
 }
 
 // "<words> no wait <new words>": the new words take the place of as many words before the
-// marker (all of the sentence when there are more new words, or none).
-void replacementsIn(UnicodeString& text) {
-    static const auto patterns = [] {
-        std::vector<std::unique_ptr<icu::RegexPattern>> ps;
+// marker (of the whole sentence when there are more new words, or none).
+void replacementsIn(UnicodeString& text, Search search) {
+    static const auto markerPatterns = [] {
+        std::vector<Pattern> ps;
         for (const auto marker : markers) {
-            UnicodeString p(u"[,.]?\\s*\\b");
+            UnicodeString words;
             for (const char c : marker) {
                 if (c == ' ')
-                    p += uR"([,\s]+)";
+                    words += uR"([,\s]+)";
                 else
-                    p += static_cast<char16_t>(c);
+                    words += static_cast<char16_t>(c);
             }
-            p += uR"(\b[,.]?\s*)";
-            ps.push_back(compile(p));
+            Pattern p = patterns::make(UnicodeString(uR"([,.]?\s*\b)") + words + uR"(\b[,.]?\s*)");
+            p.locator = patterns::compile(words);
+            p.lead = Lead::spaces;
+            ps.push_back(std::move(p));
         }
         return ps;
     }();
-    for (const auto& pattern : patterns) {
+    for (const auto& pattern : markerPatterns) {
+        int32_t from = 0;
         for (;;) {
-            auto m = matcher(pattern.get(), text);
-            if (!m) break;
-            UErrorCode status = U_ZERO_ERROR;
-            if (!m->find(0, status) || U_FAILURE(status)) break;
-            const int32_t start = m->start(status);
-            const int32_t end = m->end(status);
-            m.reset();
-            if (U_FAILURE(status) || end <= start) break;
+            std::optional<patterns::Match> m;
+            {
+                Scanner scan(pattern, text, search);
+                m = scan.next(search == Search::located ? from : 0);
+            }
+            if (!m || m->end <= m->start) break;
 
-            const UnicodeString before(text, 0, start);
-            const UnicodeString after(text, end);
+            icu::BreakIterator* bi = clustersOf(text);
+            int32_t stop = m->end;
+            while (stop < text.length()) {
+                const int32_t n = clusterAfter(bi, text, stop);
+                if (isOneOf(text, stop, n, u".!?,\n")) break;
+                stop = n;
+            }
+            const std::size_t spoken = wordsBetweenSpaces(bi, text, m->end, stop).size();
 
-            const Clusters ac(after);
-            std::size_t stop = 0;
-            while (stop < ac.size() && !ac.isOneOf(stop, u".!?,\n"))
-                ++stop;
-            const auto spoken = splitAtSpaces(UnicodeString(after, 0, ac.bounds[stop]));
-
-            const Clusters bc(before);
-            std::size_t sentence = bc.size();
-            while (sentence > 0 && !bc.isOneOf(sentence - 1, sentenceEnds))
-                --sentence;
-            const int32_t sentenceStart = bc.bounds[sentence];
-            const auto tail = splitAtSpaces(UnicodeString(before, sentenceStart));
-
+            int32_t sentence = m->start;
+            while (sentence > 0) {
+                const int32_t p = clusterBefore(bi, text, sentence);
+                if (isOneOf(text, p, sentence, sentenceEnds)) break;
+                sentence = p;
+            }
+            const auto tail = wordsBetweenSpaces(bi, text, sentence, m->start);
             std::size_t keep = 0;
-            if (!spoken.empty() && tail.size() >= spoken.size()) keep = tail.size() - spoken.size();
+            if (spoken > 0 && tail.size() >= spoken) keep = tail.size() - spoken;
 
-            UnicodeString next(before, 0, sentenceStart);
+            // The kept words are taken as spoken; collapsing the spaces afterwards joins them
+            // by single spaces.
+            UnicodeString head(text, 0, sentence);
+            collapseSpacesIn(head);
+            UnicodeString next(head);
             next += u' ';
-            next += join(tail, keep);
+            if (keep > 0) next.append(text, tail[0].start, tail[keep - 1].end - tail[0].start);
             next += u' ';
-            next += after;
+            next.append(text, m->end, text.length() - m->end);
             collapseSpacesIn(next);
             text = std::move(next);
+
+            // A new match can only reach back into the sentence the head ends with: marker words
+            // hold no "." "!" or "?", only their lead can.
+            from = head.length();
+            while (from > 0) {
+                const char16_t c = text.charAt(from - 1);
+                if (c == u'.' || c == u'!' || c == u'?') break;
+                --from;
+            }
+            while (from > 0 && patterns::isSpaceOrStop(text.char32At(text.moveIndex32(from, -1))))
+                from = text.moveIndex32(from, -1);
         }
     }
 }
 
-void fillersIn(UnicodeString& text) {
+void fillersIn(UnicodeString& text, Search search) {
     static const std::vector<Rule> rules = makeRules({
         {uR"(,\s*(you know|i mean|like|basically|literally|kind of|sort of)\s*,)", u" "},
-        {uR"((^|[.!?]\s+|^\s*)(you know|i mean|basically|literally),?\s+)", u"$1"},
-        {uR"([,\s]+(you know|or whatever|and stuff|so yeah)\s*(?=[.!?]|\s*$))", u""},
-        {uR"((^|[\s,])(um+|uh+|uhm+|erm+|hmm+|mm+|ah+)\b[,.]?(?=\s|$))", u"$1"},
+        {uR"((^|[.!?]\s+|^\s*)(you know|i mean|basically|literally),?\s+)", u"$1",
+         u"you know|i mean|basically|literally", Lead::spaces},
+        {uR"([,\s]+(you know|or whatever|and stuff|so yeah)\s*(?=[.!?]|\s*$))", u"",
+         u"you know|or whatever|and stuff|so yeah", Lead::spaces},
+        {uR"((^|[\s,])(um+|uh+|uhm+|erm+|hmm+|mm+|ah+)\b[,.]?(?=\s|$))", u"$1", u"um|uh|erm|hmm|mm|ah",
+         Lead::spaces},
         {uR"(^\s*(so|okay so|ok so|well)\b,?\s+)", u" "},
         {uR"(([.!?]\s+)(so|okay so|ok so|well)\s*,\s+)", u"$1"},
         {uR"(,\s*,)", u","},
         {uR"(^\s*,\s*)", u" "},
     });
-    replaceAll(rules, text);
+    replaceAll(rules, text, search);
     collapseSpacesIn(text);
 }
 
@@ -299,69 +339,145 @@ bool isLegitDouble(const UnicodeString& word) {
     return std::find(legitDoubles.begin(), legitDoubles.end(), w) != legitDoubles.end();
 }
 
-void stuttersIn(UnicodeString& text) {
-    static const auto pattern = compile(uR"(\b([A-Za-z']+)(\s+\1\b)+)");
-    auto m = matcher(pattern.get(), text);
-    if (!m) return;
+// Could the character be in [A-Za-z'] matched case-insensitively (a superset)?
+bool isStutterChar(UChar32 c) {
+    if (c < 0x80) return c == u'\'' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0;
+}
+
+UChar32 firstFolded(UChar32 c) {
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+    UnicodeString f(c);
+    f.foldCase(U_FOLD_CASE_DEFAULT);
+    return f.isEmpty() ? c : f.char32At(0);
+}
+
+// When the word [from, to) and what follows at `next` are plain ASCII, the repetition must be
+// the same letters in any case; otherwise only ICU can tell.
+bool couldRepeat(const UnicodeString& text, int32_t from, int32_t to, int32_t next) {
+    const int32_t length = to - from;
+    for (int32_t i = 0; i < length; ++i) {
+        if (next + i >= text.length()) return false;
+        const char16_t a = text.charAt(from + i);
+        const char16_t b = text.charAt(next + i);
+        if (a >= 0x80 || b >= 0x80) return true;
+        if (a == b) continue;
+        if (((a | 0x20) != (b | 0x20)) || !u_isalpha(a)) return false;
+    }
+    return true;
+}
+
+// A stutter's first word runs up to white space and its repetition starts right after that
+// white space with the same (folded) character; only such places are tried.
+std::optional<patterns::Match> nextStutter(icu::RegexMatcher& m, const UnicodeString& text, int32_t from) {
+    const int32_t length = text.length();
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t i = from;
+    while (i < length) {
+        if (!isStutterChar(text.char32At(i))) {
+            i = text.moveIndex32(i, 1);
+            continue;
+        }
+        const int32_t runStart = i;
+        while (i < length && isStutterChar(text.char32At(i)))
+            i = text.moveIndex32(i, 1);
+        const int32_t runEnd = i;
+        int32_t next = runEnd;
+        while (next < length && patterns::isSpaceLike(text.char32At(next)))
+            next = text.moveIndex32(next, 1);
+        if (next == runEnd || next == length) continue;
+        const UChar32 repeat = firstFolded(text.char32At(next));
+        for (int32_t p = runStart; p < runEnd; p = text.moveIndex32(p, 1)) {
+            const UChar32 c = text.char32At(p);
+            if (p > runStart && c != u'\'') {
+                // Inside a run of letters there is no word boundary, unless marks hide one.
+                const UChar32 prev = text.char32At(text.moveIndex32(p, -1));
+                if (prev != u'\'' && (U_GET_GC_MASK(prev) & U_GC_M_MASK) == 0) continue;
+            }
+            if (firstFolded(c) != repeat) continue;
+            if (!couldRepeat(text, p, runEnd, next)) continue;
+            if (m.lookingAt(p, status) && U_SUCCESS(status)) {
+                const auto s = static_cast<int32_t>(m.start64(status));
+                const auto e = static_cast<int32_t>(m.end64(status));
+                if (U_FAILURE(status)) return std::nullopt;
+                return patterns::Match{s, e};
+            }
+            if (U_FAILURE(status)) return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void stuttersIn(UnicodeString& text, Search search) {
+    static const auto pattern = patterns::compile(uR"(\b([A-Za-z']+)(\s+\1\b)+)");
+    icu::RegexMatcher* m = patterns::fixedMatcher(pattern.get(), text);
+    if (m == nullptr) return;
+    UErrorCode status = U_ZERO_ERROR;
     // Matches are found in the text as it was and never overlap, so rebuilding it left to right
     // gives what replacing them from the last to the first would.
     UnicodeString out;
     int32_t done = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    while (m->find(status) && U_SUCCESS(status)) {
-        const int32_t start = m->start(status);
-        const int32_t end = m->end(status);
+    bool any = false;
+    for (;;) {
+        std::optional<patterns::Match> found;
+        if (search == Search::located) {
+            found = nextStutter(*m, text, done);
+        } else if (m->find(done, status) && U_SUCCESS(status)) {
+            found = patterns::Match{static_cast<int32_t>(m->start64(status)),
+                                    static_cast<int32_t>(m->end64(status))};
+        }
+        if (!found || U_FAILURE(status) || found->end <= found->start) break;
         const int32_t wordStart = m->start(1, status);
         const int32_t wordEnd = m->end(1, status);
         if (U_FAILURE(status)) return;
         const UnicodeString word(text, wordStart, wordEnd - wordStart);
-        out.append(text, done, start - done);
+        out.append(text, done, found->start - done);
         if (isLegitDouble(word))
-            out.append(text, start, end - start);
+            out.append(text, found->start, found->end - found->start);
         else
             out += word;
-        done = end;
+        done = found->end;
+        any = true;
     }
-    if (U_FAILURE(status)) return;
-    if (done == 0 && out.isEmpty()) return;
+    if (!any) return;
     out.append(text, done, text.length() - done);
-    m.reset();
     text = std::move(out);
 }
 
-void homophonesIn(UnicodeString& text) {
+void homophonesIn(UnicodeString& text, Search search) {
     static const std::vector<Rule> rules = makeRules({
         {uR"(\bits\s+(?=(a|an|the|not|been|going|gonna|just|so|very|really|there|here|ok|okay|fine|good|bad|time|all|about|like|kind|actually|probably|never|always|only|still|already|too|getting|hard|easy|true|crazy|done|over|my|your|our|their|his|her|that|this|what|how|because|no|nothing|something|weird|cool|nice|great|late|early|\w+ing)\b))",
-         u"it's "},
+         u"it's ", u"its"},
         {uR"(\byour\s+(?=(welcome|right|wrong|going|gonna|doing|not|a|an|the|so|being|getting|done|sure|always|never|just|really|very|still|already|too|probably|kidding|correct|good|great|amazing|the best|on|in|at|here|there|making|telling|saying)\b))",
-         u"you're "},
-        {uR"(\btheir\s+(?=(is|are|was|were|will be|has been|have been)\b))", u"there "},
+         u"you're ", u"your"},
+        {uR"(\btheir\s+(?=(is|are|was|were|will be|has been|have been)\b))", u"there ", u"their"},
         {uR"(\bthere\s+(?=(own|car|house|team|company|phone|work|friends|parents|names?|way|money|account|website|app)\b))",
-         u"their "},
+         u"their ", u"there"},
         {uR"(\b(more|less|better|worse|faster|slower|bigger|smaller|rather|other|higher|lower|cheaper|easier|harder)\s+then\b)",
-         u"$1 than"},
-        {uR"(\b(would|could|should|must|might)\s+of\b)", u"$1 have"},
-        {uR"(\balot\b)", u"a lot"},
-        {uR"(\bwanna\b)", u"want to"},
-        {uR"(\bgonna\b)", u"going to"},
+         u"$1 than", u"then", Lead::wordAndSpaces},
+        {uR"(\b(would|could|should|must|might)\s+of\b)", u"$1 have", u"of", Lead::wordAndSpaces},
+        {uR"(\balot\b)", u"a lot", u"alot"},
+        {uR"(\bwanna\b)", u"want to", u"wanna"},
+        {uR"(\bgonna\b)", u"going to", u"gonna"},
     });
-    replaceAll(rules, text);
+    replaceAll(rules, text, search);
 }
 
-void numberedIn(UnicodeString& text) {
-    static const auto trigger = compile(uR"(\bnumber (two|2)\b)");
+void numberedIn(UnicodeString& text, Search search) {
+    static const Pattern trigger = patterns::make(uR"(\bnumber (two|2)\b)", u"number", Lead::none);
     static const std::vector<Rule> rules = [] {
         std::vector<Rule> rs;
         for (const auto& [word, value] : numberWords) {
             const std::string digits = std::to_string(value);
             const std::string pattern =
                 R"([,.]?\s*\bnumber ()" + std::string(word) + "|" + digits + R"()\b[,.:]?\s*)";
-            rs.push_back({compile(toUnicode(pattern)), toUnicode("\n" + digits + ". ")});
+            rs.push_back({patterns::make(toUnicode(pattern), u"number", Lead::spaces),
+                          toUnicode("\n" + digits + ". ")});
         }
         return rs;
     }();
-    if (!contains(trigger.get(), text)) return;
-    replaceAll(rules, text);
+    if (!contains(trigger, text, search)) return;
+    replaceAll(rules, text, search);
 }
 
 // Escapes every pattern metacharacter of a key, one by one: quoting the whole key would break
@@ -388,12 +504,31 @@ UnicodeString literalReplacement(const UnicodeString& value) {
     return out;
 }
 
-// All keys of a vocabulary in one alternation, longest first, each in a group of its own so a
-// match tells which key it was.
+// All keys of a vocabulary in one alternation, longest first, so one pass over the text never
+// matches inside a value it has just written. Which key matched is told by trying the keys'
+// own patterns at the match, in the same order (capture groups for hundreds of keys would make
+// every attempt copy them all).
 struct VocabPattern {
-    std::unique_ptr<icu::RegexPattern> pattern;
-    std::vector<UnicodeString> replacements; // by group number - 1
+    std::shared_ptr<const icu::RegexPattern> pattern;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+    std::vector<std::shared_ptr<const icu::RegexPattern>> keys;  // "\b" + key + "\b", in order
+    std::vector<std::unique_ptr<icu::RegexMatcher>> keyMatchers; // made when first needed
+    std::vector<UnicodeString> replacements;                     // the values, escaped
+    std::u16string firstUnits;                                   // of each folded key
 };
+
+// The first code unit of the case folding of the character at `i`.
+char16_t foldedFirstUnit(const UnicodeString& text, int32_t i) {
+    const char16_t c = text.charAt(i);
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    UnicodeString f(text.char32At(i));
+    f.foldCase(U_FOLD_CASE_DEFAULT);
+    return f.isEmpty() ? c : f.charAt(0);
+}
+
+bool isAsciiWord(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
 
 VocabPattern vocabPattern(const Vocab& vocab) {
     struct Entry {
@@ -414,55 +549,124 @@ VocabPattern vocabPattern(const Vocab& vocab) {
     if (entries.empty()) return vp;
     UnicodeString p(u"\\b(?:");
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        const UnicodeString key = toUnicode(*entries[i].key);
+        const UnicodeString literal = literalPattern(key);
         if (i > 0) p += u'|';
-        p += u'(';
-        p += literalPattern(toUnicode(*entries[i].key));
-        p += u')';
+        p += literal;
+        vp.keys.push_back(patterns::compile(UnicodeString(u"\\b") + literal + u"\\b"));
         vp.replacements.push_back(literalReplacement(toUnicode(*entries[i].value)));
+        vp.firstUnits += foldedFirstUnit(key, 0);
     }
     p += u")\\b";
-    vp.pattern = compile(p);
+    vp.pattern = patterns::compile(p);
+    vp.keyMatchers.resize(vp.keys.size());
+    if (vp.pattern) {
+        UErrorCode status = U_ZERO_ERROR;
+        vp.matcher.reset(vp.pattern->matcher(status));
+        if (U_FAILURE(status)) vp.matcher.reset();
+    }
     return vp;
 }
 
-void applyVocabIn(UnicodeString& text, const Vocab& vocab) {
+// The same vocabulary comes twice per take (the tidy, then again after the model) and stays
+// the same from take to take, so its patterns are kept per thread.
+VocabPattern& cachedVocabPattern(const Vocab& vocab) {
+    struct Cache {
+        Vocab vocab;
+        VocabPattern pattern;
+        bool filled = false;
+    };
+    thread_local Cache cache;
+    if (!cache.filled || cache.vocab != vocab) {
+        cache.pattern = vocabPattern(vocab);
+        cache.vocab = vocab;
+        cache.filled = true;
+    }
+    return cache.pattern;
+}
+
+// The index of the first key that matches at `start`, or none.
+std::optional<std::size_t> matchedKey(VocabPattern& vp, const UnicodeString& text, int32_t start) {
+    const char16_t first = foldedFirstUnit(text, start);
+    for (std::size_t i = 0; i < vp.keys.size(); ++i) {
+        if (vp.firstUnits[i] != first || !vp.keys[i]) continue;
+        UErrorCode status = U_ZERO_ERROR;
+        auto& m = vp.keyMatchers[i];
+        if (!m) {
+            m.reset(vp.keys[i]->matcher(status));
+            if (U_FAILURE(status)) {
+                m.reset();
+                continue;
+            }
+        }
+        m->reset(text);
+        if (m->lookingAt(start, status) && U_SUCCESS(status)) return i;
+    }
+    return std::nullopt;
+}
+
+void applyVocabIn(UnicodeString& text, const Vocab& vocab, Search search) {
     if (vocab.empty() || text.isEmpty()) return;
-    const VocabPattern vp = vocabPattern(vocab);
-    auto m = matcher(vp.pattern.get(), text);
-    if (!m) return;
+    VocabPattern& vp = cachedVocabPattern(vocab);
+    if (!vp.matcher) return;
+    icu::RegexMatcher& m = *vp.matcher;
+    m.reset(text);
     UnicodeString out;
     UErrorCode status = U_ZERO_ERROR;
     bool any = false;
-    while (m->find(status) && U_SUCCESS(status)) {
-        const int32_t groups = m->groupCount();
-        for (int32_t g = 1; g <= groups; ++g) {
-            if (m->start(g, status) < 0) continue;
-            m->appendReplacement(out, vp.replacements[static_cast<std::size_t>(g - 1)], status);
+    if (search == Search::everywhere) {
+        while (m.find(status) && U_SUCCESS(status)) {
+            const auto key = matchedKey(vp, text, static_cast<int32_t>(m.start64(status)));
+            if (!key) return;
+            m.appendReplacement(out, vp.replacements[*key], status);
             any = true;
-            break;
+        }
+        if (U_FAILURE(status) || !any) return;
+        m.appendTail(out);
+        text = std::move(out);
+        return;
+    }
+    // A key can only begin where its folded first character stands and a word boundary can be
+    // (never between two ASCII word characters).
+    int32_t done = 0;
+    const int32_t n = text.length();
+    for (int32_t p = 0; p < n;) {
+        const bool candidate = vp.firstUnits.find(foldedFirstUnit(text, p)) != std::u16string::npos &&
+                               !(p > 0 && isAsciiWord(text.charAt(p - 1)) && isAsciiWord(text.charAt(p)));
+        if (candidate && m.lookingAt(p, status) && U_SUCCESS(status)) {
+            const auto start = static_cast<int32_t>(m.start64(status));
+            const auto end = static_cast<int32_t>(m.end64(status));
+            const auto key = matchedKey(vp, text, start);
+            if (U_FAILURE(status) || !key || end <= start) return;
+            out.append(text, done, start - done);
+            patterns::appendExpanded(vp.replacements[*key], m, text, out);
+            done = end;
+            any = true;
+            p = end;
+            continue;
         }
         if (U_FAILURE(status)) return;
+        p = text.moveIndex32(p, 1);
     }
-    if (U_FAILURE(status) || !any) return;
-    m->appendTail(out);
-    m.reset();
+    if (!any) return;
+    out.append(text, done, n - done);
     text = std::move(out);
 }
 
-void pronounIIn(UnicodeString& text) {
-    static const Rule rule{compile(uR"(\bi\b(?!\.)('m|'ll|'ve|'d)?)"), u"I$1"};
-    replaceAll(rule, text);
+void pronounIIn(UnicodeString& text, Search search) {
+    static const Rule rule{patterns::make(uR"(\bi\b(?!\.)('m|'ll|'ve|'d)?)", u"i"), u"I$1"};
+    patterns::replaceAll(rule, text, search);
 }
 
-void punctuationSpacingIn(UnicodeString& text) {
+void punctuationSpacingIn(UnicodeString& text, Search search) {
     static const std::vector<Rule> rules = makeRules({
-        {uR"([ \t]+([,.!?;:]))", u"$1"},
+        {uR"([ \t]+([,.!?;:]))", u"$1", u"[,.!?;:]", Lead::spaces},
         {uR"(([,.!?;:])(?=[A-Za-z]))", u"$1 "},
         {uR"(([.!?])[.,]+)", u"$1"},
         {uR"(,([.!?]))", u"$1"},
-        {uR"([ \t]*\n[ \t]*)", u"\n"},
+        {uR"([ \t]*\n[ \t]*)", u"\n", u"\\n", Lead::spaces},
     });
-    replaceAll(rules, text);
+    replaceAll(rules, text, search);
 }
 
 void capitalizeIn(UnicodeString& text) {
@@ -470,17 +674,16 @@ void capitalizeIn(UnicodeString& text) {
     UnicodeString out;
     bool capital = true;
     for (std::size_t k = 0; k < cs.size(); ++k) {
-        const UnicodeString cluster(text, cs.begin(k), cs.end(k) - cs.begin(k));
         const auto c = static_cast<char32_t>(cs.first(k));
         const bool letter = base::text::isLetter(c);
         if (letter && capital) {
-            UnicodeString up(cluster);
+            UnicodeString up(text, cs.begin(k), cs.end(k) - cs.begin(k));
             up.toUpper(icu::Locale::getRoot());
             out += up;
             capital = false;
             continue;
         }
-        out += cluster;
+        out.append(text, cs.begin(k), cs.end(k) - cs.begin(k));
         if (cs.isOneOf(k, sentenceEnds))
             capital = true;
         else if (letter || base::text::isNumber(c))
@@ -488,7 +691,6 @@ void capitalizeIn(UnicodeString& text) {
     }
     text = std::move(out);
 }
-
 bool isSpace(UChar32 c, base::text::Space set) {
     return base::text::isSpace(static_cast<char32_t>(c), set);
 }
@@ -550,12 +752,37 @@ void endingIn(UnicodeString& text, Style style) {
     }
 }
 
+std::string cleanWith(std::string_view input, Style style, const Vocab& vocab, Search search) {
+    UnicodeString text = toUnicode(input);
+    // 1. one line, padded with single spaces so every pattern sees a word boundary at each end
+    text.findAndReplace(u"\n", u" ");
+    text.insert(0, u' ');
+    text += u' ';
+    collapseSpacesIn(text);
+    commandsIn(text, search);                     // 2
+    retractionsIn(text, search);                  // 3
+    replacementsIn(text, search);                 // 3
+    fillersIn(text, search);                      // 4
+    stuttersIn(text, search);                     // 5
+    homophonesIn(text, search);                   // 6
+    numberedIn(text, search);                     // 7
+    applyVocabIn(text, vocab, search);            // 8
+    pronounIIn(text, search);                     // 9
+    punctuationSpacingIn(text, search);           // 10
+    if (style != Style::code) capitalizeIn(text); // 11
+    linesIn(text);                                // 12
+    endingIn(text, style);                        // 13
+    return toUtf8(text);
+}
+
 // Runs one step over UTF-8 text.
 template <typename Step> std::string run(std::string_view text, Step step) {
     UnicodeString u = toUnicode(text);
     step(u);
     return toUtf8(u);
 }
+
+constexpr Search located = Search::located;
 
 } // namespace
 
@@ -577,31 +804,16 @@ std::optional<Style> styleNamed(std::string_view raw) {
     return std::nullopt;
 }
 
-std::string clean(std::string_view input, Style style, const Vocab& vocab) {
-    UnicodeString text = toUnicode(input);
-    // 1. one line, padded with single spaces so every pattern sees a word boundary at each end
-    text.findAndReplace(u"\n", u" ");
-    text.insert(0, u' ');
-    text += u' ';
-    collapseSpacesIn(text);
-    commandsIn(text);                             // 2
-    retractionsIn(text);                          // 3
-    replacementsIn(text);                         // 3
-    fillersIn(text);                              // 4
-    stuttersIn(text);                             // 5
-    homophonesIn(text);                           // 6
-    numberedIn(text);                             // 7
-    applyVocabIn(text, vocab);                    // 8
-    pronounIIn(text);                             // 9
-    punctuationSpacingIn(text);                   // 10
-    if (style != Style::code) capitalizeIn(text); // 11
-    linesIn(text);                                // 12
-    endingIn(text, style);                        // 13
-    return toUtf8(text);
+std::string clean(std::string_view text, Style style, const Vocab& vocab) {
+    return cleanWith(text, style, vocab, located);
+}
+
+std::string detail::cleanTryingEverywhere(std::string_view text, Style style, const Vocab& vocab) {
+    return cleanWith(text, style, vocab, Search::everywhere);
 }
 
 std::string applyVocab(std::string_view text, const Vocab& vocab) {
-    return run(text, [&](UnicodeString& u) { applyVocabIn(u, vocab); });
+    return run(text, [&](UnicodeString& u) { applyVocabIn(u, vocab, located); });
 }
 
 std::vector<std::string> words(std::string_view text) {
@@ -629,31 +841,31 @@ std::string collapseSpaces(std::string_view text) {
     return run(text, collapseSpacesIn);
 }
 std::string commands(std::string_view text) {
-    return run(text, commandsIn);
+    return run(text, [](UnicodeString& u) { commandsIn(u, located); });
 }
 std::string corrections(std::string_view text) {
     return run(text, [](UnicodeString& u) {
-        retractionsIn(u);
-        replacementsIn(u);
+        retractionsIn(u, located);
+        replacementsIn(u, located);
     });
 }
 std::string fillers(std::string_view text) {
-    return run(text, fillersIn);
+    return run(text, [](UnicodeString& u) { fillersIn(u, located); });
 }
 std::string stutters(std::string_view text) {
-    return run(text, stuttersIn);
+    return run(text, [](UnicodeString& u) { stuttersIn(u, located); });
 }
 std::string homophones(std::string_view text) {
-    return run(text, homophonesIn);
+    return run(text, [](UnicodeString& u) { homophonesIn(u, located); });
 }
 std::string numbered(std::string_view text) {
-    return run(text, numberedIn);
+    return run(text, [](UnicodeString& u) { numberedIn(u, located); });
 }
 std::string pronounI(std::string_view text) {
-    return run(text, pronounIIn);
+    return run(text, [](UnicodeString& u) { pronounIIn(u, located); });
 }
 std::string punctuationSpacing(std::string_view text) {
-    return run(text, punctuationSpacingIn);
+    return run(text, [](UnicodeString& u) { punctuationSpacingIn(u, located); });
 }
 std::string capitalize(std::string_view text) {
     return run(text, capitalizeIn);

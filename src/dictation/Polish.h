@@ -77,4 +77,10 @@ std::string pronounI(std::string_view text);
 std::string punctuationSpacing(std::string_view text);
 std::string capitalize(std::string_view text);
 
+namespace detail {
+// clean() with every pattern tried at every place of the text: the reference that the tests
+// and the fuzzer hold the faster search to.
+std::string cleanTryingEverywhere(std::string_view text, Style style, const Vocab& vocab);
+} // namespace detail
+
 } // namespace Polish

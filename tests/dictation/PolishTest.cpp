@@ -1,6 +1,8 @@
 #include "dictation/Polish.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,118 @@ TEST(Polish, StepsWorkOnTheirOwn) {
     EXPECT_EQ(Polish::stutters("So so go go to to"), "So so go go to");
     EXPECT_EQ(Polish::fillers(" well, like, you know what um I mean, it works and stuff. "),
               " you know what I mean, it works. ");
+}
+
+// The tidy tries its patterns only where a match can begin; trying every place must give the
+// same text. Takes are strung together from the pieces the rules react to.
+TEST(Polish, LocatedSearchAgreesWithTryingEverywhere) {
+    const char* pieces[] = {
+        "new paragraph",
+        "next line",
+        "new line",
+        "bullet point",
+        "next bullet",
+        "question mark",
+        "exclamation point",
+        "full stop",
+        "period",
+        "comma",
+        "semicolon",
+        "colon",
+        "scratch that",
+        "never mind that",
+        "cut that out",
+        "no wait",
+        "wait, no",
+        "actually no",
+        "sorry i meant",
+        "no sorry",
+        "i mean no",
+        "you know",
+        "i mean",
+        "like",
+        "kind of",
+        "or whatever",
+        "and stuff",
+        "um",
+        "uhm",
+        "hmm",
+        "so",
+        "okay so",
+        "well",
+        "its",
+        "your",
+        "their",
+        "there",
+        "then",
+        "more",
+        "better",
+        "of",
+        "should",
+        "alot",
+        "wanna",
+        "gonna",
+        "number",
+        "two",
+        "2",
+        "one",
+        "ten",
+        "i",
+        "i'm",
+        "the",
+        "The",
+        "that",
+        "is",
+        "it",
+        "a",
+        "b",
+        "ab",
+        "'",
+        "x'y",
+        "home",
+        "Home",
+        "SS",
+        "strasse",
+        "the the",
+        "NO",
+        "WAIT",
+        "Ther\u00e9",
+        "\u017fo",
+        "\u212a",
+        "stra\u00dfe",
+        "e\u0301",
+        "\u00df",
+        "\U0001F600",
+        ",",
+        ".",
+        "!",
+        "?",
+        ":",
+        ";",
+        ", ",
+        ". ",
+        "  ",
+        "\t",
+        "\n",
+        "\n\n",
+        " \u00a0",
+        "\r\n",
+    };
+    std::mt19937 rng(20240601);
+    const Polish::Vocab vocab = {{"home", "Home"}, {"ab", "AB"},         {"no wait", "x"}, {"b", "$1\\"},
+                                 {"x'y", "\\E"},   {"stra\u00dfe", "S"}, {"ss", "$0"},     {"the the", "T"}};
+    for (int take = 0; take < 3000; ++take) {
+        std::string text;
+        const int n = 1 + static_cast<int>(rng() % 24);
+        for (int i = 0; i < n; ++i) {
+            text += pieces[rng() % std::size(pieces)];
+            if (rng() % 4 != 0) text += ' ';
+        }
+        const auto style = static_cast<Style>(rng() % 3);
+        ASSERT_EQ(Polish::clean(text, style, vocab),
+                  Polish::detail::cleanTryingEverywhere(text, style, vocab))
+            << '"' << text << '"';
+    }
 }
 
 TEST(Polish, BadInputGivesValidText) {
