@@ -1,4 +1,5 @@
-// Tidies arbitrary bytes with an arbitrary vocabulary. Input layout: the first byte picks the
+// Tidies arbitrary bytes with an arbitrary vocabulary, and holds the result to the reference
+// search. Input layout: the first byte picks the
 // style, then NUL-separated fields: the text, then key, value, key, value, ...
 #include "base/Text.h"
 #include "dictation/Polish.h"
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string cleaned = Polish::clean(fields[0], style, vocab);
     check(cleaned);
+    // The fast search must give what trying every pattern at every place gives.
+    if (cleaned != Polish::detail::cleanTryingEverywhere(fields[0], style, vocab)) std::abort();
     check(Polish::applyVocab(cleaned, vocab));
     for (const auto& w : Polish::words(fields[0])) {
         if (w.empty()) std::abort();

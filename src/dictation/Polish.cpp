@@ -114,11 +114,15 @@ std::vector<Rule> makeRules(std::initializer_list<RuleText> texts) {
 }
 
 void replaceAll(const std::vector<Rule>& rules, UnicodeString& text, Search search) {
-    for (const auto& r : rules)
-        patterns::replaceAll(r, text, search);
+    patterns::Folded folded(text);
+    for (const auto& r : rules) {
+        if (search == Search::located && !folded.mayMatch(r.pattern)) continue;
+        if (patterns::replaceAll(r, text, search)) folded.stale();
+    }
 }
 
 bool contains(const Pattern& pattern, const UnicodeString& text, Search search) {
+    if (search == Search::located && !patterns::Folded(text).mayMatch(pattern)) return false;
     return Scanner(pattern, text, search).next(0).has_value();
 }
 
@@ -184,9 +188,10 @@ bool isOneOf(const UnicodeString& text, int32_t from, int32_t to, std::u16string
 void retractionsIn(UnicodeString& text, Search search) {
     static const Pattern pattern = patterns::make(
         uR"(\b(scratch that|delete that|strike that|cut that( out)?|never ?mind( that)?|forget that)\b[,.!]?)",
-        u"scratch that|delete that|strike that|cut that|never ?mind|forget that");
+        u"scratch that|delete that|strike that|cut that|never ?mind|forget that", Lead::none, u"that|mind");
     // Text before the cut is never touched again and holds no match of its own, so a located
     // search goes on from the cut.
+    if (search == Search::located && !patterns::Folded(text).mayMatch(pattern)) return;
     int32_t from = 0;
     for (;;) {
         std::optional<patterns::Match> m;
@@ -255,11 +260,20 @@ void replacementsIn(UnicodeString& text, Search search) {
             Pattern p = patterns::make(UnicodeString(uR"([,.]?\s*\b)") + words + uR"(\b[,.]?\s*)");
             p.locator = patterns::compile(words);
             p.lead = Lead::spaces;
+            // every match holds the marker's longest word
+            std::string_view longest;
+            for (std::size_t at = 0; at <= marker.size();) {
+                const std::size_t space = std::min(marker.find(' ', at), marker.size());
+                if (space - at > longest.size()) longest = marker.substr(at, space - at);
+                at = space + 1;
+            }
+            p.needs.push_back(toUnicode(longest));
             ps.push_back(std::move(p));
         }
         return ps;
     }();
     for (const auto& pattern : markerPatterns) {
+        if (search == Search::located && !patterns::Folded(text).mayMatch(pattern)) continue;
         int32_t from = 0;
         for (;;) {
             std::optional<patterns::Match> m;
@@ -471,8 +485,10 @@ void numberedIn(UnicodeString& text, Search search) {
             const std::string digits = std::to_string(value);
             const std::string pattern =
                 R"([,.]?\s*\bnumber ()" + std::string(word) + "|" + digits + R"()\b[,.:]?\s*)";
-            rs.push_back({patterns::make(toUnicode(pattern), u"number", Lead::spaces),
-                          toUnicode("\n" + digits + ". ")});
+            UnicodeString needs = toUnicode("number " + std::string(word) + "|number " + digits);
+            rs.push_back(
+                {patterns::make(toUnicode(pattern), u"number", Lead::spaces, needs.getTerminatedBuffer()),
+                 toUnicode("\n" + digits + ". ")});
         }
         return rs;
     }();

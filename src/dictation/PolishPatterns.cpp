@@ -18,12 +18,52 @@ std::shared_ptr<const icu::RegexPattern> compile(const UnicodeString& pattern) {
     return p;
 }
 
-Pattern make(const UnicodeString& regex, const char16_t* locator, Lead lead) {
+namespace {
+std::vector<UnicodeString> foldedLiterals(const UnicodeString& list) {
+    std::vector<UnicodeString> out;
+    int32_t start = 0;
+    for (;;) {
+        const int32_t bar = list.indexOf(u'|', start);
+        UnicodeString piece(list, start, (bar < 0 ? list.length() : bar) - start);
+        if (!piece.isEmpty()) out.push_back(piece.foldCase(U_FOLD_CASE_DEFAULT));
+        if (bar < 0) break;
+        start = bar + 1;
+    }
+    return out;
+}
+
+bool isPlainLiterals(const UnicodeString& s) {
+    for (int32_t i = 0; i < s.length(); ++i) {
+        const char16_t c = s.charAt(i);
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u' ' || c == u'\'' || c == u'|'))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+Pattern make(const UnicodeString& regex, const char16_t* locator, Lead lead, const char16_t* needs) {
     Pattern p;
     p.regex = compile(regex);
     if (locator != nullptr) p.locator = compile(UnicodeString(locator));
     p.lead = lead;
+    if (needs != nullptr)
+        p.needs = foldedLiterals(UnicodeString(needs));
+    else if (locator != nullptr && isPlainLiterals(UnicodeString(locator)))
+        p.needs = foldedLiterals(UnicodeString(locator));
     return p;
+}
+
+bool Folded::mayMatch(const Pattern& pattern) {
+    if (pattern.needs.empty()) return true;
+    if (!fresh_) {
+        folded_ = text_;
+        folded_.foldCase(U_FOLD_CASE_DEFAULT);
+        fresh_ = true;
+    }
+    for (const auto& n : pattern.needs)
+        if (folded_.indexOf(n) >= 0) return true;
+    return false;
 }
 
 bool isSpaceLike(UChar32 c) {
@@ -152,16 +192,17 @@ std::optional<Match> Scanner::next(int32_t from) {
     return std::nullopt;
 }
 
-void replaceAll(const Rule& rule, UnicodeString& text, Search search) {
-    if (!rule.pattern.regex) return;
+bool replaceAll(const Rule& rule, UnicodeString& text, Search search) {
+    if (!rule.pattern.regex) return false;
     if (search == Search::everywhere || !rule.pattern.locator) {
         // ICU's own replace-all is the reference.
         auto* m = matcherOf(rule.pattern.regex.get(), text);
-        if (m == nullptr) return;
+        if (m == nullptr) return false;
         UErrorCode status = U_ZERO_ERROR;
         UnicodeString out = m->replaceAll(rule.replacement, status);
-        if (U_SUCCESS(status)) text = std::move(out);
-        return;
+        if (U_FAILURE(status) || out == text) return false;
+        text = std::move(out);
+        return true;
     }
     Scanner scan(rule.pattern, text, search);
     UnicodeString out;
@@ -180,9 +221,10 @@ void replaceAll(const Rule& rule, UnicodeString& text, Search search) {
         else
             break;
     }
-    if (!any) return;
+    if (!any) return false;
     out.append(text, done, text.length() - done);
     text = std::move(out);
+    return true;
 }
 
 } // namespace Polish::patterns

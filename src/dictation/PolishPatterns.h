@@ -10,6 +10,7 @@
 #include <optional>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+#include <vector>
 
 namespace Polish::patterns {
 
@@ -26,11 +27,16 @@ struct Pattern {
     std::shared_ptr<const icu::RegexPattern> regex;
     std::shared_ptr<const icu::RegexPattern> locator; // null: every place is tried
     Lead lead = Lead::none;
+    // Case-folded literals of which every match holds one; empty: nothing known.
+    std::vector<icu::UnicodeString> needs;
 };
 
 // Case-insensitive, as every tidy pattern is; null when ICU refuses the pattern.
 std::shared_ptr<const icu::RegexPattern> compile(const icu::UnicodeString& pattern);
-Pattern make(const icu::UnicodeString& regex, const char16_t* locator = nullptr, Lead lead = Lead::none);
+// `needs` is a "|"-separated list of literals; without it a locator made only of letters,
+// spaces, apostrophes and "|" gives them.
+Pattern make(const icu::UnicodeString& regex, const char16_t* locator = nullptr, Lead lead = Lead::none,
+             const char16_t* needs = nullptr);
 
 struct Match {
     int32_t start = 0;
@@ -67,7 +73,22 @@ void appendExpanded(const icu::UnicodeString& replacement, const icu::RegexMatch
                     const icu::UnicodeString& input, icu::UnicodeString& out);
 
 // Every non-overlapping match, left to right, replaced by the rule's replacement.
-void replaceAll(const Rule& rule, icu::UnicodeString& text, Search search);
+// Returns whether the text changed.
+bool replaceAll(const Rule& rule, icu::UnicodeString& text, Search search);
+
+// The case folding of a text, made when first needed: a pattern none of whose literals are in
+// it cannot match, and is not run at all.
+class Folded {
+public:
+    explicit Folded(const icu::UnicodeString& text) : text_(text) {}
+    bool mayMatch(const Pattern& pattern);
+    void stale() { fresh_ = false; }
+
+private:
+    const icu::UnicodeString& text_;
+    icu::UnicodeString folded_;
+    bool fresh_ = false;
+};
 
 // Is `c` white space for ICU's \s, or one of , . : ; ! ? (a superset: only used to widen where a
 // match may begin)?
