@@ -1,14 +1,20 @@
 #include "app/TrayIcon.h"
 
+#include "app/style/Symbols.h"
+
+#include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace {
-// A small black island with two eyes, drawn rather than shipped so it is crisp at any size.
-QIcon statusSymbol() {
+// A small black island with two eyes, drawn rather than shipped so it is crisp at any size;
+// used when the icon font is missing.
+QIcon drawnIsland() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48}) {
         QPixmap pm(size, size);
@@ -28,11 +34,33 @@ QIcon statusSymbol() {
     }
     return icon;
 }
+
+// The status item's symbol from the icon font, white on the desktop's dark top bar.
+QIcon statusSymbol() {
+    if (!QFontDatabase::families().contains(QString::fromLatin1(Symbols::family))) return drawnIsland();
+    const char* name = Symbols::known("capsule.portrait.tophalf.filled") ? "capsule.portrait.tophalf.filled"
+                                                                         : "circle.dotted";
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont font(QString::fromLatin1(Symbols::family));
+        font.setPixelSize(size);
+        p.setFont(font);
+        p.setPen(QColor(242, 242, 247));
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, Symbols::glyph(name));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
 } // namespace
 
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QMenu>()) {
     QAction* quit = menu_->addAction(QStringLiteral("Quit Tulo"));
     quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
 
     icon_ = new QSystemTrayIcon(statusSymbol(), this);
@@ -43,4 +71,6 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QM
 
 TrayIcon::~TrayIcon() = default;
 
-bool TrayIcon::visible() const { return icon_ != nullptr && icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayIcon::visible() const {
+    return icon_ != nullptr && icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}

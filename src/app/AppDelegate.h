@@ -1,0 +1,58 @@
+#pragma once
+// Start-up: the order in which the island, the services, the status item and the screen
+// observer come up, the start-up sweep and the greeting. Created once by the entry point.
+#include "base/Scheduler.h"
+
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+class Engine;
+class Hub;
+class TrayIcon;
+namespace base {
+class Defaults;
+}
+namespace services {
+struct Neighbours;
+}
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        Hub& hub;
+        Engine& engine;
+        const services::Neighbours& neighbours;
+        base::Scheduler& scheduler;
+        const base::Defaults& defaults;
+    };
+
+    static constexpr double sweepDelay = 0.5;
+    static constexpr double greetingDelay = 2.1;
+    static constexpr double walkthroughDelay = 1.5;
+
+    explicit AppDelegate(Parts parts, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence; runs once. Without `statusItem` no tray icon is made (tests that
+    // run without widgets).
+    void applicationDidFinishLaunching(bool statusItem = true);
+    TrayIcon* statusItem() const { return tray_.get(); }
+    // A `tulo://` address from the desktop or a second launch.
+    void openURL(const QUrl& url);
+
+signals:
+    void quitRequested();
+
+private:
+    Parts p_;
+    std::unique_ptr<TrayIcon> tray_;
+    base::Timer sweep_;
+    base::Timer greeting_;
+    base::Timer walkthrough_;
+    bool launched_ = false;
+
+    void observeScreens();
+    void hello();
+};

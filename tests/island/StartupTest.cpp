@@ -1,0 +1,73 @@
+// The real application object under the test's X server and session bus: it ticks, greets,
+// and quits cleanly from the tray menu; a second copy hands its link over and exits.
+#include "app/AppDelegate.h"
+#include "app/TrayIcon.h"
+#include "app/TuloApp.h"
+#include "island/Hub.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Startup, TicksGreetsAndQuitsFromTheTrayMenu) {
+    TuloApp tulo;
+    QObject::connect(&tulo, &TuloApp::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+    int ticks = 0;
+    QObject::connect(&tulo.hub(), &Hub::tickChanged, [&] { ++ticks; });
+    std::string greeting;
+    QObject::connect(&tulo.hub(), &Hub::alertChanged, [&] {
+        if (tulo.hub().alert() && greeting.empty()) greeting = tulo.hub().alert()->title;
+    });
+    tulo.launch();
+    ASSERT_NE(tulo.delegate().statusItem(), nullptr);
+
+    bool quitFromMenu = false;
+    QTimer::singleShot(3000, [&] {
+        auto* quit = tulo.delegate().statusItem()->menu()->findChild<QAction*>(QStringLiteral("quit"));
+        ASSERT_NE(quit, nullptr);
+        EXPECT_EQ(quit->text(), QStringLiteral("Quit Tulo"));
+        quitFromMenu = true;
+        quit->trigger();
+    });
+    QTimer::singleShot(15000, [] { QApplication::exit(2); }); // a safety net, not a timing check
+    const int rc = QApplication::exec();
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(quitFromMenu);
+    EXPECT_GE(ticks, 2);
+    // Nothing adopts a buddy yet, so the greeting meets one and says it is not here yet.
+    EXPECT_EQ(greeting, "Not available yet");
+}
+
+TEST(Startup, SecondLaunchHandsItsLinkToTheFirstAndExits) {
+    QProcess first;
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral(TULO_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    QByteArray out;
+    while (!out.contains("Tulo: started") && first.waitForReadyRead(10000))
+        out += first.readAll();
+    ASSERT_TRUE(out.contains("Tulo: started")) << out.toStdString();
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(TULO_BINARY), {QStringLiteral("tulo://open?x=1")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAll().contains("already running"));
+
+    while (!out.contains("link arrived: tulo://open") && first.waitForReadyRead(5000))
+        out += first.readAll();
+    EXPECT_TRUE(out.contains("link arrived: tulo://open")) << out.toStdString();
+    EXPECT_FALSE(out.contains("x=1")) << "queries are not logged";
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(5000);
+}
+
+} // namespace
