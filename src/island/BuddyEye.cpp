@@ -3,6 +3,7 @@
 #include "app/style/HappyArc.h"
 #include "app/style/UiFont.h"
 #include "island/BoxBlur.h"
+#include "island/Hub.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -195,4 +196,31 @@ void BuddyEye::setCutHeight(double v) {
     if (v == cutHeight_) return;
     cutHeight_ = v;
     emit inputsChanged();
+}
+
+QObject* BuddyEye::hubObject() const {
+    return hub_;
+}
+
+void BuddyEye::setHub(QObject* object) {
+    Hub* hub = qobject_cast<Hub*>(object);
+    if (hub == hub_) return;
+    if (hub_) disconnect(hub_, nullptr, this, nullptr);
+    hub_ = hub;
+    if (hub_) {
+        for (auto signal : {&Hub::moodChanged, &Hub::geometryChanged, &Hub::configChanged})
+            connect(hub_, signal, this, &BuddyEye::pull);
+        pull();
+    }
+    emit hubChanged();
+}
+
+void BuddyEye::pull() {
+    if (!hub_) return;
+    const IslandGeometry& g = hub_->geometry();
+    setCenterX(g.centerX());
+    setScreenTop(g.screenFrame.maxY());
+    setCutHeight(g.cut.height);
+    setTint(toQColor(hub_->accent()));
+    setMood(static_cast<int>(hub_->mood()));
 }

@@ -11,9 +11,13 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+class Hub;
+
 class BuddyEye : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // When set, the mood, the accent and the island's place on screen follow this hub.
+    Q_PROPERTY(QObject* hub READ hubObject WRITE setHub NOTIFY hubChanged)
     // Horizontal distance of this eye from the island's centre on screen; negative on the left.
     Q_PROPERTY(double screenOffset READ screenOffset WRITE setScreenOffset NOTIFY inputsChanged)
     // The hub's mood and the buddy's resting mood (calm or tired), as Mood values.
@@ -27,6 +31,9 @@ class BuddyEye : public QQuickPaintedItem {
 
 public:
     explicit BuddyEye(QQuickItem* parent = nullptr);
+
+    QObject* hubObject() const;
+    void setHub(QObject* hub);
 
     double screenOffset() const { return screenOffset_; }
     void setScreenOffset(double v);
@@ -59,6 +66,7 @@ public:
                          const QColor& tint, QImage& scratch);
 
 signals:
+    void hubChanged();
     void inputsChanged();
 
 protected:
@@ -69,6 +77,9 @@ private:
     void onFrame();
     void updateHold();
     FrameClock& clock() const;
+    void pull();
+
+    Hub* hub_ = nullptr;
 
     double screenOffset_ = 0;
     Mood mood_ = Mood::calm;

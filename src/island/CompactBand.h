@@ -7,9 +7,15 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class Hub;
+
 class CompactBand : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // When set, every input below follows this hub (its geometry, sizes, live item and settings).
+    Q_PROPERTY(QObject* hub READ hubObject WRITE setHub NOTIFY hubChanged)
+    Q_PROPERTY(bool lyricStrip READ lyricStrip NOTIFY layoutChanged)
+    Q_PROPERTY(double lyricHeight READ lyricHeight CONSTANT)
     Q_PROPERTY(bool hasNotch MEMBER hasNotch_ NOTIFY inputsChanged)
     Q_PROPERTY(bool onIsland MEMBER onIsland_ NOTIFY inputsChanged)
     Q_PROPERTY(bool isHandle MEMBER isHandle_ NOTIFY inputsChanged)
@@ -45,6 +51,11 @@ class CompactBand : public QObject {
 public:
     explicit CompactBand(QObject* parent = nullptr);
 
+    QObject* hubObject() const;
+    void setHub(QObject* hub);
+    bool lyricStrip() const { return lyricStrip_; }
+    double lyricHeight() const; // the lyric line under the band
+
     const BandModel::Layout& layout() const { return layout_; }
     QString content() const;
     bool gap() const { return layout_.gap; }
@@ -66,11 +77,16 @@ public:
     double liveTextMinScale() const { return BandModel::liveTextMinScale; }
 
 signals:
+    void hubChanged();
     void inputsChanged();
     void layoutChanged();
 
 private:
     void recompute();
+    void pull();
+
+    Hub* hub_ = nullptr;
+    bool lyricStrip_ = false;
 
     bool hasNotch_ = false;
     bool onIsland_ = false;

@@ -33,7 +33,8 @@ base::Scheduler& animationTicks() {
 
 FrameClock::FrameClock(double interval, base::Scheduler& ticks, QObject* parent)
     : QObject(parent), interval_(interval), ticks_(ticks) {
-    time_ = referenceSeconds(ticks_.now());
+    wall_ = ticks_.now();
+    time_ = referenceSeconds(wall_);
 }
 
 FrameClock::~FrameClock() {
@@ -58,7 +59,8 @@ void FrameClock::release() {
 }
 
 void FrameClock::tick() {
-    time_ = referenceSeconds(ticks_.now());
+    wall_ = ticks_.now();
+    time_ = referenceSeconds(wall_);
     if (pointerSource_) pointer_ = pointerSource_();
     if (idleTime_) idle_ = idleTime_->secondsSinceInput();
     ++frames_;

@@ -29,6 +29,7 @@ public:
     double interval() const { return interval_; }
     // Seconds since the reference date (2001-01-01 UTC) at the last frame.
     double time() const { return time_; }
+    std::chrono::system_clock::time_point wallTime() const { return wall_; }
     // Pointer in screen points (origin at the bottom left of the primary screen, y up), when known.
     std::optional<QPointF> pointer() const { return pointer_; }
     std::optional<double> idleSeconds() const { return idle_; }
@@ -61,6 +62,7 @@ private:
     std::uint64_t timer_ = 0;
     int holders_ = 0;
     double time_ = 0;
+    std::chrono::system_clock::time_point wall_{};
     long long frames_ = 0;
     std::optional<QPointF> pointer_;
     std::optional<double> idle_;

@@ -2,6 +2,7 @@
 
 #include "base/QtScheduler.h"
 #include "island/BoxBlur.h"
+#include "island/Hub.h"
 
 #include <QConicalGradient>
 #include <QPainter>
@@ -89,8 +90,18 @@ void Halo::updateHold() {
 
 void Halo::onFrame() {
     ++frames_;
+    if (hub_) {
+        // A flare's window ends between the hub's announcements: stop at the first quiet frame.
+        if (!hub_->haloAwake()) {
+            setAwake(false);
+            return;
+        }
+        pullFromHub();
+    }
     const double s = clock().time();
-    const double level = levelSource_ ? levelSource_(s, voice_) : level_;
+    const double level = hub_           ? hub_->haloLevel(clock().wallTime(), voice_)
+                         : levelSource_ ? levelSource_(s, voice_)
+                                        : level_;
     frame_ = HaloModel::frame(awake_, level, speed_, s);
     if (frame_.visible || shownVisible_) update();
     shownVisible_ = frame_.visible;
@@ -190,3 +201,39 @@ HALO_SETTER(setTopRadius, topRadius_)
 HALO_SETTER(setBottomRadius, bottomRadius_)
 HALO_SETTER(setTopCorners, topCorners_)
 #undef HALO_SETTER
+
+QObject* Halo::hubObject() const {
+    return hub_;
+}
+
+void Halo::setHub(QObject* object) {
+    Hub* hub = qobject_cast<Hub*>(object);
+    if (hub == hub_) return;
+    if (hub_) disconnect(hub_, nullptr, this, nullptr);
+    hub_ = hub;
+    hubPalette_ = nullptr;
+    if (hub_) {
+        // Whether the halo is awake changes with the phase, alerts, drops, fitting, the sweep and
+        // flares; the tick catches the end of a flare's window.
+        for (auto signal :
+             {&Hub::haloChanged, &Hub::phaseChanged, &Hub::alertChanged, &Hub::dropTargetedChanged,
+              &Hub::fittingChanged, &Hub::ignitingChanged, &Hub::flareAtChanged, &Hub::tickChanged})
+            connect(hub_, signal, this, [this] { setAwake(hub_->haloAwake()); });
+        pullFromHub();
+        setAwake(hub_->haloAwake());
+    }
+    emit hubChanged();
+}
+
+void Halo::pullFromHub() {
+    // Speed and colours change with a flare's window, so they are read for every frame.
+    speed_ = hub_->haloSpeed();
+    const std::vector<Color>& palette = hub_->haloColors();
+    if (&palette != hubPalette_) {
+        hubPalette_ = &palette;
+        QList<QColor> colors;
+        for (const Color& c : palette)
+            colors.push_back(toQColor(c));
+        setColors(std::move(colors));
+    }
+}

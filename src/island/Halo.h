@@ -14,9 +14,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class Hub;
+
 class Halo : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // When set, whether the halo is awake, its level, speed and colours follow this hub.
+    Q_PROPERTY(QObject* hub READ hubObject WRITE setHub NOTIFY hubChanged)
     Q_PROPERTY(bool awake READ awake WRITE setAwake NOTIFY inputsChanged)
     Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList colors READ colorList WRITE setColorList NOTIFY inputsChanged)
@@ -33,6 +37,9 @@ public:
     using LevelSource = std::function<double(double seconds, double voice)>;
 
     explicit Halo(QQuickItem* parent = nullptr);
+
+    QObject* hubObject() const;
+    void setHub(QObject* hub);
 
     bool awake() const { return awake_; }
     void setAwake(bool v);
@@ -77,6 +84,7 @@ public:
     static FrameClock& sharedClock();
 
 signals:
+    void hubChanged();
     void inputsChanged();
 
 protected:
@@ -88,6 +96,10 @@ private:
     void onFrame();
     void updateHold();
     FrameClock& clock() const;
+    void pullFromHub();
+
+    Hub* hub_ = nullptr;
+    const void* hubPalette_ = nullptr;
 
     bool awake_ = false;
     double speed_ = 0.07;

@@ -1,10 +1,14 @@
 #include "island/Ignition.h"
 
+#include "app/style/Spectrum.h"
 #include "island/Halo.h"
 #include "island/HaloModel.h"
+#include "island/Hub.h"
 #include "island/PathTrim.h"
 
+#include <QEasingCurve>
 #include <QPainter>
+#include <QVariantAnimation>
 
 Ignition::Ignition(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -68,3 +72,88 @@ IGNITION_SETTER(setTopRadius, topRadius_)
 IGNITION_SETTER(setBottomRadius, bottomRadius_)
 IGNITION_SETTER(setTopCorners, topCorners_)
 #undef IGNITION_SETTER
+
+namespace {
+
+QEasingCurve curveFor(const AnimationHint& hint) {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    // The platform's standard ease-in-out and ease-out curves.
+    if (hint.kind == AnimationHint::EaseOut)
+        curve.addCubicBezierSegment({0, 0}, {0.58, 1}, {1, 1});
+    else
+        curve.addCubicBezierSegment({0.42, 0}, {0.58, 1}, {1, 1});
+    return curve;
+}
+
+} // namespace
+
+QObject* Ignition::hubObject() const {
+    return hub_;
+}
+
+void Ignition::setHub(QObject* object) {
+    Hub* hub = qobject_cast<Hub*>(object);
+    if (hub == hub_) return;
+    if (hub_) disconnect(hub_, nullptr, this, nullptr);
+    hub_ = hub;
+    if (hub_) {
+        connect(hub_, &Hub::igniteChanged, this, &Ignition::followIgnite);
+        connect(hub_, &Hub::ignitingChanged, this, &Ignition::followIgniting);
+        connect(hub_, &Hub::configChanged, this, &Ignition::followPalette);
+        followPalette();
+        setProgress(hub_->ignite());
+        setVisible(hub_->igniting());
+        setOpacity(hub_->igniting() ? 1 : 0);
+    }
+    emit hubChanged();
+}
+
+void Ignition::followPalette() {
+    QVariantList colors;
+    for (const Color& c : Spectrum::named(hub_->config().halo))
+        colors.push_back(toQColor(c));
+    setColorList(colors);
+}
+
+void Ignition::followIgnite() {
+    const AnimationHint hint = hub_->animation("ignite");
+    const double target = hub_->ignite();
+    if (sweep_) sweep_->stop();
+    if (!hint.animated() || hint.duration <= 0) {
+        setProgress(target);
+        return;
+    }
+    if (!sweep_) {
+        sweep_ = new QVariantAnimation(this);
+        connect(sweep_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setProgress(v.toDouble()); });
+    }
+    sweep_->setStartValue(progress_);
+    sweep_->setEndValue(target);
+    sweep_->setDuration(static_cast<int>(hint.duration * 1000));
+    sweep_->setEasingCurve(curveFor(hint));
+    sweep_->start();
+}
+
+void Ignition::followIgniting() {
+    const AnimationHint hint = hub_->animation("igniting");
+    const bool on = hub_->igniting();
+    if (fade_) fade_->stop();
+    if (on) setVisible(true);
+    if (!hint.animated() || hint.duration <= 0) {
+        setOpacity(on ? 1 : 0);
+        setVisible(on);
+        return;
+    }
+    if (!fade_) {
+        fade_ = new QVariantAnimation(this);
+        connect(fade_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setOpacity(v.toDouble()); });
+        connect(fade_, &QVariantAnimation::finished, this, [this] { setVisible(hub_ && hub_->igniting()); });
+    }
+    fade_->setStartValue(opacity());
+    fade_->setEndValue(on ? 1.0 : 0.0);
+    fade_->setDuration(static_cast<int>(hint.duration * 1000));
+    fade_->setEasingCurve(curveFor(hint));
+    fade_->start();
+}

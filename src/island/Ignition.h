@@ -8,9 +8,15 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class Hub;
+class QVariantAnimation;
+
 class Ignition : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // When set, the sweep follows this hub: shown while it ignites, drawn to its progress (eased
+    // as the hub asks), in the configured halo palette.
+    Q_PROPERTY(QObject* hub READ hubObject WRITE setHub NOTIFY hubChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList colors READ colorList WRITE setColorList NOTIFY inputsChanged)
     Q_PROPERTY(double margin READ margin WRITE setMargin NOTIFY inputsChanged)
@@ -20,6 +26,9 @@ class Ignition : public QQuickPaintedItem {
 
 public:
     explicit Ignition(QQuickItem* parent = nullptr);
+
+    QObject* hubObject() const;
+    void setHub(QObject* hub);
 
     double progress() const { return progress_; }
     void setProgress(double v);
@@ -41,10 +50,18 @@ public:
                        const QList<QColor>& colors, QImage& scratch);
 
 signals:
+    void hubChanged();
     void inputsChanged();
 
 private:
     void changed();
+    void followIgnite();
+    void followIgniting();
+    void followPalette();
+
+    Hub* hub_ = nullptr;
+    QVariantAnimation* sweep_ = nullptr;
+    QVariantAnimation* fade_ = nullptr;
 
     double progress_ = 1;
     QList<QColor> colors_;

@@ -8,13 +8,13 @@
 
 #include <QMouseEvent>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
 
 TEST(CompactBandTest, RecomputesWhenTheHubChanges) {
     CompactBand band;
-    QSignalSpy changed(&band, &CompactBand::layoutChanged);
+    int changed = 0;
+    QObject::connect(&band, &CompactBand::layoutChanged, [&] { ++changed; });
     EXPECT_EQ(band.content(), "handleBar");
     band.setProperty("hasNotch", true);
     band.setProperty("cutWidth", 200.0);
@@ -27,7 +27,7 @@ TEST(CompactBandTest, RecomputesWhenTheHubChanges) {
     EXPECT_EQ(band.content(), "eyes"); // an id alone is no live item
     band.setProperty("hasLive", true);
     EXPECT_EQ(band.content(), "music");
-    EXPECT_GE(changed.count(), 7);
+    EXPECT_GE(changed, 7);
 }
 
 TEST(LiveIconTest, FormsAndPulse) {
