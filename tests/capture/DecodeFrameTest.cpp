@@ -1,7 +1,10 @@
 #include "DecoderCases.h"
 #include "capture/ClipDecoder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using decoder_cases::describe;
 using decoder_cases::noonUtc;
@@ -149,4 +152,56 @@ TEST(CardNumbers, NeverDecoded) {
     const auto sum = ClipDecoder::decode("1234 5678 + 1", noonUtc());
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum->kind, Kind::math);
+}
+
+// The long-text limit counts user-perceived characters: the emoji with its skin tone is one,
+// and so is the CRLF, though both take several bytes.
+TEST(DecodeFrame, TwentyThousandCharacterLimit) {
+    auto array = [](int extraSpaces) {
+        std::string s = "[\"\U0001F44D\U0001F3FD\",\r\n";
+        for (int k = 0; k < 9996; ++k)
+            s += "1,";
+        s += "1" + std::string(static_cast<std::size_t>(extraSpaces), ' ') + "]";
+        return s; // 20,000 characters plus the extra spaces
+    };
+    const auto atLimit = ClipDecoder::decode(" \r\n" + array(0) + "\n\t", noonUtc());
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->kind, Kind::json);
+    EXPECT_EQ(atLimit->title, "Valid JSON");
+    EXPECT_FALSE(ClipDecoder::decode(array(1), noonUtc()));
+}
+
+TEST(DecodeFrame, ParcelNumbersComeFirst) {
+    // A 16-digit number that fails the card test is a Canada Post parcel number.
+    const auto canada = ClipDecoder::decode("4111111111111112", noonUtc());
+    ASSERT_TRUE(canada);
+    EXPECT_EQ(canada->kind, Kind::tracking);
+    EXPECT_EQ(canada->title, "Canada Post package");
+    const auto ups = ClipDecoder::decode("1Z999AA10123456784", noonUtc());
+    ASSERT_TRUE(ups);
+    EXPECT_EQ(ups->kind, Kind::tracking);
+    EXPECT_EQ(ups->title, "UPS package");
+}
+
+// Prepared formatters and zone kits are per thread; decoding at once from several threads must
+// give every thread its own right answers.
+TEST(DecodeFrame, SafeFromSeveralThreads) {
+    const ClipDecoder::Context tokyo{noonUtc().now, "Asia/Tokyo"};
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const ClipDecoder::Context& ctx = t % 2 == 0 ? noonUtc() : tokyo;
+            const std::string stamp = t % 2 == 0 ? "Tue 14 Nov 2023, 10:13 PM" : "Wed 15 Nov 2023, 7:13 AM";
+            const std::string clock = t % 2 == 0 ? "11:00 PM" : "8:00 AM tomorrow";
+            for (int k = 0; k < 200; ++k) {
+                const auto a = ClipDecoder::decode("1700000000", ctx);
+                const auto b = ClipDecoder::decode("3pm PT", ctx);
+                if (!a || a->title != stamp || !b || b->title != clock) ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
