@@ -1,12 +1,12 @@
 #include "base/Text.h"
 
 #include <QString>
-
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace base::text {
@@ -35,40 +35,50 @@ std::string toUtf8(const icu::UnicodeString& u) {
 icu::BreakIterator* characterIterator() {
     thread_local std::unique_ptr<icu::BreakIterator> it = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> bi(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> bi(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(bi) : nullptr;
     }();
     return it.get();
 }
 
-// Byte offset after `limit` clusters, or npos when the text has no more than `limit`.
-// Works on UTF-16 offsets and maps back by re-encoding the prefix.
+// Byte offset after `limit` clusters, or npos when the text has no more than `limit`. Walks
+// the UTF-8 bytes in place (no copy of the text) and stops as soon as the answer is known.
+// Ill-formed sequences count as one U+FFFD each.
 std::size_t clusterLimit(std::string_view s, std::size_t limit, std::size_t* count) {
-    icu::UnicodeString u = toUnicode(s);
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, s.data(), static_cast<int64_t>(s.size()), &status);
     icu::BreakIterator* bi = characterIterator();
     std::size_t n = 0;
-    int32_t cut = -1;
-    if (bi == nullptr) {
-        // Without ICU's data fall back to code points.
-        for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
-            if (n == limit && cut < 0) cut = i;
+    std::size_t cut = std::string_view::npos;
+    if (U_SUCCESS(status) && bi != nullptr) {
+        bi->setText(&ut, status);
+    }
+    if (U_FAILURE(status) || bi == nullptr) {
+        // Without ICU's break data fall back to code points.
+        for (std::size_t i = 0; i < s.size();) {
+            if (n == limit && cut == std::string_view::npos) {
+                cut = i;
+                if (count == nullptr) break;
+            }
+            next(s, i);
             ++n;
         }
     } else {
-        bi->setText(u);
         int32_t pos = bi->first();
         for (int32_t end = bi->next(); end != icu::BreakIterator::DONE; end = bi->next()) {
-            if (n == limit && cut < 0) {
-                cut = pos;
+            if (n == limit && cut == std::string_view::npos) {
+                cut = static_cast<std::size_t>(pos);
                 if (count == nullptr) break;
             }
             ++n;
             pos = end;
         }
     }
+    utext_close(&ut);
     if (count != nullptr) *count = n;
-    if (cut < 0) return std::string_view::npos;
-    return toUtf8(u.tempSubString(0, cut)).size();
+    return cut;
 }
 
 } // namespace
@@ -91,7 +101,8 @@ std::string trim(std::string_view s, Space set) {
     while (end > begin) {
         // Step back to the start of the last code point.
         std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+            --start;
         std::size_t i = start;
         const char32_t c = next(s, i);
         if (i != end || !isSpace(c, set)) break;
@@ -122,14 +133,16 @@ std::string sanitizeUtf8(std::string_view s) {
     if (isValidUtf8(s)) return std::string(s);
     std::string out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) out += fromCodePoint(next(s, i));
+    for (std::size_t i = 0; i < s.size();)
+        out += fromCodePoint(next(s, i));
     return out;
 }
 
 std::u32string toUtf32(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) out.push_back(next(s, i));
+    for (std::size_t i = 0; i < s.size();)
+        out.push_back(next(s, i));
     return out;
 }
 
@@ -144,7 +157,8 @@ std::string fromCodePoint(char32_t c) {
 std::string fromUtf32(std::u32string_view s) {
     std::string out;
     out.reserve(s.size());
-    for (char32_t c : s) out += fromCodePoint(c);
+    for (char32_t c : s)
+        out += fromCodePoint(c);
     return out;
 }
 
@@ -156,8 +170,7 @@ std::size_t graphemeCount(std::string_view s) {
 
 std::string graphemePrefix(std::string_view s, std::size_t limit) {
     const std::size_t cut = clusterLimit(s, limit, nullptr);
-    if (cut == std::string_view::npos) return sanitizeUtf8(s);
-    return toUtf8(toUnicode(s)).substr(0, cut);
+    return sanitizeUtf8(cut == std::string_view::npos ? s : s.substr(0, cut));
 }
 
 bool graphemesExceed(std::string_view s, std::size_t limit) {
@@ -184,14 +197,30 @@ std::string fold(std::string_view s) {
     return toUtf8(u);
 }
 
-bool isLetter(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0; }
-bool isNumber(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0; }
-bool isDigit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
-bool isUpper(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)) != 0; }
-bool isLower(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)) != 0; }
-bool isPunctuation(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0; }
+bool isLetter(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0;
+}
+bool isNumber(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+bool isDigit(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
+}
+bool isUpper(char32_t c) {
+    return u_isUUppercase(static_cast<UChar32>(c)) != 0;
+}
+bool isLower(char32_t c) {
+    return u_isULowercase(static_cast<UChar32>(c)) != 0;
+}
+bool isPunctuation(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
+}
 
-QString toQString(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string fromQString(const QString& s) { return s.toStdString(); }
+QString toQString(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string fromQString(const QString& s) {
+    return s.toStdString();
+}
 
 } // namespace base::text
