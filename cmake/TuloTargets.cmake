@@ -15,6 +15,10 @@ function(tulo_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   tulo_warnings(${name})
+  if(TULO_FUZZ)
+    # Coverage for the fuzzer comes from the libraries, not only from the target's own file.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  endif()
 endfunction()
 
 # tulo_test(name SOURCES ... LIBS ... [GUI]): a GoogleTest program registered with CTest.
