@@ -58,7 +58,16 @@ void drawShape(QPainter& p, QPointF c, const EyeModel::Drawing& d, const QColor&
     }
 }
 
+std::function<std::optional<Mood>()>& restingSource() {
+    static std::function<std::optional<Mood>()> source;
+    return source;
+}
+
 } // namespace
+
+void BuddyEye::setRestingMoodSource(std::function<std::optional<Mood>()> source) {
+    restingSource() = std::move(source);
+}
 
 BuddyEye::BuddyEye(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -105,7 +114,10 @@ void BuddyEye::onFrame() {
     const EyeModel::Point eye = EyeModel::eyePoint(centerX_, screenOffset_, screenTop_, cutHeight_);
     const EyeModel::Look look =
         c.pointer() ? settle(EyeModel::look(eye, {c.pointer()->x(), c.pointer()->y()})) : EyeModel::Look{};
-    shown_ = EyeModel::mood(mood_, c.idleSeconds(), resting_);
+    Mood resting = resting_;
+    if (restingSource())
+        if (const std::optional<Mood> m = restingSource()()) resting = *m;
+    shown_ = EyeModel::mood(mood_, c.idleSeconds(), resting);
     const bool blink = EyeModel::blinking(s, isRight());
     EyeModel::Drawing next = EyeModel::drawing(shown_, blink, look, s, isRight());
     if (painted_ && next == drawing_) return;

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
 
 class Hub;
 
@@ -49,6 +51,10 @@ public:
     void setScreenTop(double v);
     double cutHeight() const { return cutHeight_; }
     void setCutHeight(double v);
+
+    // Where the buddy's resting mood comes from (the buddy's energy); read once per frame.
+    // Unset, the resting mood is the `restingMood` property.
+    static void setRestingMoodSource(std::function<std::optional<Mood>()> source);
 
     // Tests and benchmarks run the eye on a clock of their own.
     void setClock(FrameClock* clock);
