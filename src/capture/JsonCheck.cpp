@@ -29,13 +29,13 @@ std::optional<Decoded> json(std::string_view text) {
                        .open = std::nullopt};
     }
 
-    const auto& root = std::get<jsontree::Node>(result);
-    const bool object = root.type == jsontree::Node::Type::object;
+    const auto& tree = std::get<jsontree::Tree>(result);
+    const bool object = tree.rootType() == jsontree::Tree::Type::object;
     return Decoded{.kind = Decoded::Kind::json,
                    .title = "Valid JSON",
-                   .detail = decimal(root.items.size()) + (object ? " keys" : " items") +
+                   .detail = decimal(tree.rootSize()) + (object ? " keys" : " items") +
                              ". Copy gives it back pretty.",
-                   .copy = jsontree::pretty(root),
+                   .copy = tree.pretty(),
                    .hex = std::nullopt,
                    .open = std::nullopt};
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <system_error>
@@ -79,6 +80,7 @@ bool overflows(std::string_view s) {
 struct NumberTexts {
     std::vector<std::pair<std::size_t, std::size_t>> spans; // offset, length
     std::size_t next = 0;
+    std::size_t values = 1; // at least as many values as the text holds, to size the tree once
 };
 
 NumberTexts scanNumbers(std::string_view text, std::string& input) {
@@ -97,6 +99,7 @@ NumberTexts scanNumbers(std::string_view text, std::string& input) {
             inString = true;
             continue;
         }
+        if (c == ',' || c == ':' || c == '[' || c == '{') ++numbers.values;
         if (c != '-' && !isDigit(c)) continue;
         std::size_t end = i;
         while (end < text.size() && isNumberChar(text[end]))
@@ -112,37 +115,40 @@ NumberTexts scanNumbers(std::string_view text, std::string& input) {
     return numbers;
 }
 
-// Builds the tree from the reader's events. Open containers sit on a stack of their own, so a
-// document cut off at any depth is destroyed one level at a time.
+} // namespace
+
+// Builds the tree from the reader's events. Each open container's finished children wait on one
+// shared stack until it closes, so no container allocates lists of its own.
 class Builder final : public nlohmann::json_sax<Json> {
 public:
-    Builder(std::string_view text, NumberTexts numbers) : text_(text), numbers_(std::move(numbers)) {}
+    Builder(std::string_view text, NumberTexts numbers) : text_(text), numbers_(std::move(numbers)) {
+        tree_.nodes_.reserve(numbers_.values);
+    }
 
-    bool null() override { return add(Node{}); }
+    bool null() override {
+        add(Tree::Type::null);
+        return true;
+    }
     bool boolean(bool value) override {
-        Node node;
-        node.type = Node::Type::boolean;
-        node.truth = value;
-        return add(std::move(node));
+        tree_.nodes_[add(Tree::Type::boolean)].truth = value;
+        return true;
     }
     bool number_integer(number_integer_t) override { return addNumber(); }
     bool number_unsigned(number_unsigned_t) override { return addNumber(); }
     bool number_float(number_float_t, const string_t&) override { return addNumber(); }
     bool string(string_t& value) override {
-        Node node;
-        node.type = Node::Type::string;
-        node.text = std::move(value);
-        return add(std::move(node));
+        tree_.nodes_[add(Tree::Type::string)].text = std::move(value);
+        return true;
     }
     bool binary(binary_t&) override { return false; } // JSON text has no binary values
 
-    bool start_object(std::size_t) override { return open(Node::Type::object); }
+    bool start_object(std::size_t) override { return open(Tree::Type::object); }
     bool key(string_t& value) override {
-        open_.back().keys.push_back(std::move(value));
+        key_ = std::move(value);
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(Node::Type::array); }
+    bool start_array(std::size_t) override { return open(Tree::Type::array); }
     bool end_array() override { return close(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
@@ -150,75 +156,100 @@ public:
         return false;
     }
 
-    std::optional<Node>& root() { return root_; }
+    bool finished() const { return done_; }
+    Tree& tree() { return tree_; }
     const std::string& failure() const { return failure_; }
 
 private:
+    struct Open {
+        std::size_t node;
+        std::size_t base; // where its children start on the waiting stack
+    };
+
+    std::size_t add(Tree::Type type) {
+        const std::size_t index = tree_.nodes_.size();
+        auto& node = tree_.nodes_.emplace_back();
+        node.type = type;
+        if (open_.empty()) {
+            tree_.root_ = index;
+            done_ = true;
+        } else {
+            if (tree_.nodes_[open_.back().node].type == Tree::Type::object) node.key = std::move(key_);
+            waiting_.push_back(index);
+        }
+        return index;
+    }
+
     bool addNumber() {
         if (numbers_.next >= numbers_.spans.size()) {
             failure_ = "a number could not be matched to its text";
             return false;
         }
         const auto [offset, length] = numbers_.spans[numbers_.next++];
-        Node node;
-        node.type = Node::Type::number;
-        node.text.assign(text_.substr(offset, length));
-        return add(std::move(node));
-    }
-
-    bool add(Node node) {
-        if (open_.empty()) {
-            root_ = std::move(node);
-        } else {
-            open_.back().items.push_back(std::move(node));
-        }
+        tree_.nodes_[add(Tree::Type::number)].text.assign(text_.substr(offset, length));
         return true;
     }
 
-    bool open(Node::Type type) {
+    bool open(Tree::Type type) {
         if (open_.size() == maxDepth) {
             static_assert(maxDepth == 512, "the message names the limit");
             failure_ = "too deeply nested: more than 512 arrays and objects inside each other";
             return false;
         }
-        Node node;
-        node.type = type;
-        open_.push_back(std::move(node));
+        const std::size_t node = add(type);
+        done_ = false;
+        open_.push_back({node, waiting_.size()});
         return true;
     }
 
     bool close() {
-        Node node = std::move(open_.back());
+        const Open container = open_.back();
         open_.pop_back();
-        if (node.type == Node::Type::object) sortMembers(node);
-        return add(std::move(node));
+        const auto begin = waiting_.begin() + static_cast<std::ptrdiff_t>(container.base);
+        std::size_t count = waiting_.size() - container.base;
+        auto& node = tree_.nodes_[container.node];
+        if (node.type == Tree::Type::object) count = sortMembers(begin, waiting_.end());
+        node.first = tree_.children_.size();
+        node.count = count;
+        tree_.children_.insert(tree_.children_.end(), begin, begin + static_cast<std::ptrdiff_t>(count));
+        waiting_.resize(container.base);
+        if (open_.empty()) done_ = true;
+        return true;
     }
 
     // Sorted by key; of a repeated key only the last value stays, as when reading into a map.
-    static void sortMembers(Node& node) {
-        std::vector<std::size_t> order(node.keys.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return node.keys[a] < node.keys[b]; });
-        std::vector<std::string> keys;
-        std::vector<Node> items;
-        keys.reserve(order.size());
-        items.reserve(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i + 1 < order.size() && node.keys[order[i]] == node.keys[order[i + 1]]) continue;
-            keys.push_back(std::move(node.keys[order[i]]));
-            items.push_back(std::move(node.items[order[i]]));
+    // Gives the number of members left at the front of the range.
+    std::size_t sortMembers(std::vector<std::size_t>::iterator begin,
+                            std::vector<std::size_t>::iterator end) {
+        const auto& nodes = tree_.nodes_;
+        const auto less = [&nodes](std::size_t a, std::size_t b) { return nodes[a].key < nodes[b].key; };
+        const auto n = static_cast<std::size_t>(end - begin);
+        if (n <= 16) {
+            for (auto i = begin + 1; i < end; ++i)
+                for (auto j = i; j != begin && less(*j, *(j - 1)); --j)
+                    std::iter_swap(j, j - 1);
+        } else {
+            std::stable_sort(begin, end, less);
         }
-        node.keys = std::move(keys);
-        node.items = std::move(items);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 1 < n && nodes[begin[i]].key == nodes[begin[i + 1]].key) continue;
+            begin[kept++] = begin[i];
+        }
+        return kept;
     }
 
     std::string_view text_;
     NumberTexts numbers_;
-    std::vector<Node> open_;
-    std::optional<Node> root_;
+    Tree tree_;
+    std::vector<Open> open_;
+    std::vector<std::size_t> waiting_;
+    std::string key_;
     std::string failure_;
+    bool done_ = false;
 };
+
+namespace {
 
 // The reader's messages start with an internal tag ("[json.exception.parse_error.101] ").
 std::string withoutTag(std::string message) {
@@ -229,10 +260,19 @@ std::string withoutTag(std::string message) {
     return message;
 }
 
+bool needsEscape(char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+}
+
 void writeString(std::string& out, std::string_view s) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     out.push_back('"');
-    for (char c : s) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (!needsEscape(c)) continue;
+        out.append(s.substr(plain, i - plain));
+        plain = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -256,59 +296,64 @@ void writeString(std::string& out, std::string_view s) {
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out.push_back(hexDigits[(c >> 4) & 0xF]);
-                out.push_back(hexDigits[c & 0xF]);
-            } else {
-                out.push_back(c);
-            }
+            out += "\\u00";
+            out.push_back(hexDigits[(c >> 4) & 0xF]);
+            out.push_back(hexDigits[c & 0xF]);
         }
     }
+    out.append(s.substr(plain));
     out.push_back('"');
 }
 
-void write(std::string& out, const Node& node, std::size_t indent) {
+} // namespace
+
+void Tree::write(std::string& out, std::size_t index, std::size_t indent) const {
+    const Node& node = nodes_[index];
     switch (node.type) {
-    case Node::Type::null:
+    case Type::null:
         out += "null";
         return;
-    case Node::Type::boolean:
+    case Type::boolean:
         out += node.truth ? "true" : "false";
         return;
-    case Node::Type::number:
+    case Type::number:
         out += node.text;
         return;
-    case Node::Type::string:
+    case Type::string:
         writeString(out, node.text);
         return;
-    case Node::Type::array:
-    case Node::Type::object:
+    case Type::array:
+    case Type::object:
         break;
     }
-    const bool object = node.type == Node::Type::object;
-    if (node.items.empty()) {
+    const bool object = node.type == Type::object;
+    if (node.count == 0) {
         out += object ? "{}" : "[]";
         return;
     }
     out.push_back(object ? '{' : '[');
-    for (std::size_t i = 0; i < node.items.size(); ++i) {
-        out += i == 0 ? "\n" : ",\n";
+    for (std::size_t i = 0; i < node.count; ++i) {
+        const std::size_t child = children_[node.first + i];
+        out += i == 0 ? std::string_view("\n") : std::string_view(",\n");
         out.append(indent + 2, ' ');
         if (object) {
-            writeString(out, node.keys[i]);
+            writeString(out, nodes_[child].key);
             out += ": ";
         }
-        write(out, node.items[i], indent + 2);
+        write(out, child, indent + 2);
     }
     out.push_back('\n');
     out.append(indent, ' ');
     out.push_back(object ? '}' : ']');
 }
 
-} // namespace
+std::string Tree::pretty() const {
+    std::string out;
+    write(out, root_, 0);
+    return out;
+}
 
-std::variant<Node, Failure> read(std::string_view text) {
+std::variant<Tree, Failure> read(std::string_view text) {
     try {
         std::string substituted;
         NumberTexts numbers = scanNumbers(text, substituted);
@@ -316,18 +361,12 @@ std::variant<Node, Failure> read(std::string_view text) {
         Builder builder(text, std::move(numbers));
         const bool ok = Json::sax_parse(input.begin(), input.end(), &builder, Json::input_format_t::json,
                                         /*strict=*/true, /*ignore_comments=*/false);
-        if (ok && builder.root()) return std::move(*builder.root());
+        if (ok && builder.finished()) return std::move(builder.tree());
         return Failure{withoutTag(builder.failure())};
     } catch (const std::exception& e) {
         // Only running out of memory can get here.
         return Failure{e.what()};
     }
-}
-
-std::string pretty(const Node& node) {
-    std::string out;
-    write(out, node, 0);
-    return out;
 }
 
 } // namespace ClipDecoder::jsontree

@@ -36,6 +36,19 @@ TEST(Json, ValidSizesAndSortedKeys) {
     EXPECT_EQ(ClipDecoder::json(R"({"a":1,"b":0,"a":2})"), valid("2 keys", "{\n  \"a\": 2,\n  \"b\": 0\n}"));
 }
 
+TEST(Json, LargeObjectsSortAndKeepTheLastOfARepeatedKey) {
+    std::string text = "{";
+    for (int i = 39; i >= 0; --i)
+        text += "\"k" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k05\":\"last\"}";
+    std::string pretty = "{";
+    for (int i = 0; i < 40; ++i)
+        pretty += std::string(i ? "," : "") + "\n  \"k" + (i < 10 ? "0" : "") + std::to_string(i) +
+                  "\": " + (i == 5 ? "\"last\"" : std::to_string(i));
+    pretty += "\n}";
+    EXPECT_EQ(ClipDecoder::json(text), valid("40 keys", pretty));
+}
+
 TEST(Json, NumbersComeBackAsWritten) {
     const std::string numbers = "123456789012345678901234567890,1.50,1e400,-1e400,1E+2,-0,0.0,-1e-400,"
                                 "18446744073709551615,18446744073709551616,-9223372036854775809,2.5e-3";
