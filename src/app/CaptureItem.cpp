@@ -10,8 +10,6 @@
 #include <functional>
 #include <system_error>
 
-using base::json::Json;
-
 namespace {
 
 constexpr std::array<std::string_view, 4> kindTexts{"file", "link", "text", "image"};
@@ -20,15 +18,6 @@ constexpr std::array<std::string_view, 8> imageExtensions{"png", "jpg",  "jpeg",
 
 std::string lowerExtension(const std::optional<std::string>& path) {
     return path ? base::text::lower(base::pathExtension(*path)) : std::string();
-}
-
-// A member that may be missing or null; present with another type it fails the record.
-bool readOptionalText(const Json& obj, std::string_view key, std::optional<std::string>& out) {
-    const Json* m = base::json::member(obj, key);
-    if (m == nullptr || m->is_null()) return true;
-    if (!m->is_string()) return false;
-    out = m->get<std::string>();
-    return true;
 }
 
 bool isSchemeChar(char c, bool first) {
@@ -150,29 +139,48 @@ std::string CaptureItem::symbol() const {
     return {};
 }
 
-Json CaptureItem::toJson() const {
-    Json j = Json::object();
-    j["id"] = id;
-    j["kind"] = std::string(kindText(kind));
-    j["title"] = title;
-    if (path) j["path"] = *path;
-    if (link) j["link"] = *link;
-    if (text) j["text"] = *text;
-    j["createdAt"] = isodate::format(createdAt);
-    if (workspaceID) j["workspaceID"] = *workspaceID;
-    if (source) j["source"] = *source;
-    return j;
+void CaptureItem::write(storejson::Writer& out) const {
+    out.beginObject();
+    out.key("id");
+    out.value(id);
+    out.key("kind");
+    out.value(kindText(kind));
+    out.key("title");
+    out.value(title);
+    for (const auto& [name, member] : {std::pair{"path", &path}, {"link", &link}, {"text", &text}}) {
+        if (!*member) continue;
+        out.key(name);
+        out.value(**member);
+    }
+    out.key("createdAt");
+    out.value(isodate::format(createdAt));
+    if (workspaceID) {
+        out.key("workspaceID");
+        out.value(*workspaceID);
+    }
+    if (source) {
+        out.key("source");
+        out.value(*source);
+    }
+    out.endObject();
 }
 
-std::optional<CaptureItem> CaptureItem::fromJson(const Json& v) {
-    if (!v.is_object()) return std::nullopt;
-    using namespace base::json;
-    auto id = textAt(v, "id");
-    auto kind = textAt(v, "kind");
-    auto title = textAt(v, "title");
-    auto created = textAt(v, "createdAt");
-    if (!id || !kind || !title || !created) return std::nullopt;
+std::optional<CaptureItem> CaptureItem::read(storejson::Reader& in) {
     CaptureItem item;
+    std::optional<std::string> id, kind, title, created;
+    const bool ok = in.object([&](std::string_view key) {
+        if (key == "id") return (id = in.text()).has_value();
+        if (key == "kind") return (kind = in.text()).has_value();
+        if (key == "title") return (title = in.text()).has_value();
+        if (key == "createdAt") return (created = in.text()).has_value();
+        if (key == "path") return in.optionalText(item.path);
+        if (key == "link") return in.optionalText(item.link);
+        if (key == "text") return in.optionalText(item.text);
+        if (key == "workspaceID") return in.optionalText(item.workspaceID);
+        if (key == "source") return in.optionalText(item.source);
+        return in.skip(); // members of other names are ignored
+    });
+    if (!ok || !id || !kind || !title || !created) return std::nullopt;
     const auto k = kindFromText(*kind);
     const auto date = isodate::parse(*created);
     if (!k || !date) return std::nullopt;
@@ -180,10 +188,19 @@ std::optional<CaptureItem> CaptureItem::fromJson(const Json& v) {
     item.kind = *k;
     item.title = std::move(*title);
     item.createdAt = *date;
-    if (!readOptionalText(v, "path", item.path) || !readOptionalText(v, "link", item.link) ||
-        !readOptionalText(v, "text", item.text) || !readOptionalText(v, "workspaceID", item.workspaceID) ||
-        !readOptionalText(v, "source", item.source))
-        return std::nullopt;
+    return item;
+}
+
+std::string CaptureItem::toJson() const {
+    storejson::Writer out(false);
+    write(out);
+    return out.take();
+}
+
+std::optional<CaptureItem> CaptureItem::fromJson(std::string_view text) {
+    storejson::Reader in(text);
+    auto item = read(in);
+    if (!item || !in.atEnd()) return std::nullopt;
     return item;
 }
 

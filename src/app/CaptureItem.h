@@ -1,7 +1,7 @@
 #pragma once
 // One kept thing of the tray: a file, a link, a piece of text or an image. A plain value; its
 // JSON form is a member of the store file and is read strictly.
-#include "base/Json.h"
+#include "app/StoreJson.h"
 #include "base/Scheduler.h"
 
 #include <cstddef>
@@ -32,8 +32,11 @@ struct CaptureItem {
     std::string subtitle() const;
     std::string symbol() const;
 
-    base::json::Json toJson() const;
-    static std::optional<CaptureItem> fromJson(const base::json::Json& v);
+    // JSON in member order, optional members left out when absent; reading is strict.
+    void write(storejson::Writer& out) const;
+    static std::optional<CaptureItem> read(storejson::Reader& in);
+    std::string toJson() const; // compact
+    static std::optional<CaptureItem> fromJson(std::string_view text);
 };
 
 std::string_view kindText(CaptureItem::Kind kind);

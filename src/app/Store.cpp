@@ -92,10 +92,7 @@ void Store::setAsideUnreadable(const char* why) {
 
 void Store::save() {
     if (memoryOnly_) return;
-    StoreFile file;
-    file.items = items_;
-    file.workspaces = workspaces_;
-    if (base::writeAtomically(filePath(), file.encode())) {
+    if (base::writeAtomically(filePath(), StoreFile::encode(1, items_, workspaces_))) {
         saveFailing_ = false;
         return;
     }

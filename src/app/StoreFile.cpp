@@ -1,42 +1,56 @@
 #include "app/StoreFile.h"
 
-using base::json::Json;
-
-std::string StoreFile::encode() const {
-    Json root = Json::object();
-    root["schemaVersion"] = schemaVersion;
-    Json list = Json::array();
+std::string StoreFile::encode(std::int64_t schemaVersion, const std::vector<CaptureItem>& items,
+                              const std::vector<Workspace>& workspaces) {
+    storejson::Writer out(/*pretty=*/true);
+    out.beginObject();
+    out.key("schemaVersion");
+    out.value(schemaVersion);
+    out.key("items");
+    out.beginArray();
     for (const auto& item : items)
-        list.push_back(item.toJson());
-    root["items"] = std::move(list);
-    Json desks = Json::array();
+        item.write(out);
+    out.endArray();
+    out.key("workspaces");
+    out.beginArray();
     for (const auto& desk : workspaces)
-        desks.push_back(desk.toJson());
-    root["workspaces"] = std::move(desks);
-    return base::json::dump(root, /*pretty=*/true);
+        desk.write(out);
+    out.endArray();
+    out.endObject();
+    return out.take();
 }
 
 std::optional<StoreFile> StoreFile::decode(std::string_view bytes) {
-    const auto root = base::json::parse(bytes);
-    if (!root || !root->is_object()) return std::nullopt;
-    const auto version = base::json::intAt(*root, "schemaVersion");
-    const Json* items = base::json::member(*root, "items");
-    const Json* desks = base::json::member(*root, "workspaces");
-    if (!version || items == nullptr || !items->is_array() || desks == nullptr || !desks->is_array())
-        return std::nullopt;
+    storejson::Reader in(bytes);
     StoreFile file;
+    std::optional<std::int64_t> version;
+    bool haveItems = false, haveDesks = false;
+    const bool ok = in.object([&](std::string_view key) {
+        if (key == "schemaVersion") return (version = in.integer()).has_value();
+        if (key == "items") {
+            // A repeated member counts as written last, as JSON readers commonly take it.
+            file.items.clear();
+            haveItems = in.array([&] {
+                auto item = CaptureItem::read(in);
+                if (!item) return false;
+                file.items.push_back(std::move(*item));
+                return true;
+            });
+            return haveItems;
+        }
+        if (key == "workspaces") {
+            file.workspaces.clear();
+            haveDesks = in.array([&] {
+                auto desk = Workspace::read(in);
+                if (!desk) return false;
+                file.workspaces.push_back(std::move(*desk));
+                return true;
+            });
+            return haveDesks;
+        }
+        return in.skip();
+    });
+    if (!ok || !in.atEnd() || !version || !haveItems || !haveDesks) return std::nullopt;
     file.schemaVersion = *version;
-    file.items.reserve(items->size());
-    for (const Json& e : *items) {
-        auto item = CaptureItem::fromJson(e);
-        if (!item) return std::nullopt;
-        file.items.push_back(std::move(*item));
-    }
-    file.workspaces.reserve(desks->size());
-    for (const Json& e : *desks) {
-        auto desk = Workspace::fromJson(e);
-        if (!desk) return std::nullopt;
-        file.workspaces.push_back(std::move(*desk));
-    }
     return file;
 }

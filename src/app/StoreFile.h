@@ -17,6 +17,9 @@ struct StoreFile {
 
     bool operator==(const StoreFile&) const = default;
 
-    std::string encode() const;
+    std::string encode() const { return encode(schemaVersion, items, workspaces); }
+    // The same text straight from the lists, without copying them into a StoreFile.
+    static std::string encode(std::int64_t schemaVersion, const std::vector<CaptureItem>& items,
+                              const std::vector<Workspace>& workspaces);
     static std::optional<StoreFile> decode(std::string_view bytes);
 };

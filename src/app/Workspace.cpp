@@ -5,39 +5,32 @@
 #include <cmath>
 #include <functional>
 
-using base::json::Json;
-
 namespace {
 
-// JSON has no NaN or infinity (they would come out as null and make the whole file unreadable),
-// so a frame the desktop reported as non-finite is kept as 0.
-double finiteOrZero(double v) {
-    return std::isfinite(v) ? v : 0.0;
+template <typename Record> bool readList(storejson::Reader& in, std::optional<std::vector<Record>>& out) {
+    std::vector<Record> list;
+    const bool ok = in.array([&] {
+        auto r = Record::read(in);
+        if (!r) return false;
+        list.push_back(std::move(*r));
+        return true;
+    });
+    if (!ok) return false;
+    out = std::move(list);
+    return true;
 }
 
-template <typename Record> std::optional<std::vector<Record>> listAt(const Json& obj, std::string_view key) {
-    const Json* m = base::json::member(obj, key);
-    if (m == nullptr || !m->is_array()) return std::nullopt;
-    std::vector<Record> out;
-    out.reserve(m->size());
-    for (const Json& e : *m) {
-        auto r = Record::fromJson(e);
-        if (!r) return std::nullopt;
-        out.push_back(std::move(*r));
-    }
-    return out;
-}
-
-template <typename Record> Json listJson(const std::vector<Record>& list) {
-    Json a = Json::array();
+template <typename Record> void writeList(storejson::Writer& out, const std::vector<Record>& list) {
+    out.beginArray();
     for (const Record& r : list)
-        a.push_back(r.toJson());
-    return a;
+        r.write(out);
+    out.endArray();
 }
 
-std::optional<base::WallTime> dateAt(const Json& obj, std::string_view key) {
-    const auto text = base::json::textAt(obj, key);
-    return text ? isodate::parse(*text) : std::nullopt;
+bool readDate(storejson::Reader& in, std::optional<base::WallTime>& out) {
+    const auto text = in.text();
+    out = text ? isodate::parse(*text) : std::nullopt;
+    return out.has_value();
 }
 
 void hashIn(std::size_t& seed, std::size_t h) {
@@ -46,80 +39,136 @@ void hashIn(std::size_t& seed, std::size_t h) {
 
 } // namespace
 
-Json WindowRecord::toJson() const {
-    Json j = Json::object();
-    j["x"] = finiteOrZero(x);
-    j["y"] = finiteOrZero(y);
-    j["w"] = finiteOrZero(w);
-    j["h"] = finiteOrZero(h);
-    j["title"] = title;
-    return j;
+void WindowRecord::write(storejson::Writer& out) const {
+    // A frame the desktop reported as non-finite is written as 0 (the writer's rule): JSON has
+    // no NaN, and a null here would make the whole file unreadable.
+    out.beginObject();
+    out.key("x");
+    out.value(x);
+    out.key("y");
+    out.value(y);
+    out.key("w");
+    out.value(w);
+    out.key("h");
+    out.value(h);
+    out.key("title");
+    out.value(title);
+    out.endObject();
 }
 
-std::optional<WindowRecord> WindowRecord::fromJson(const Json& v) {
-    using namespace base::json;
-    const auto x = doubleAt(v, "x"), y = doubleAt(v, "y"), w = doubleAt(v, "w"), h = doubleAt(v, "h");
-    auto title = textAt(v, "title");
-    if (!x || !y || !w || !h || !title) return std::nullopt;
+std::optional<WindowRecord> WindowRecord::read(storejson::Reader& in) {
+    std::optional<double> x, y, w, h;
+    std::optional<std::string> title;
+    const bool ok = in.object([&](std::string_view key) {
+        if (key == "x") return (x = in.number()).has_value();
+        if (key == "y") return (y = in.number()).has_value();
+        if (key == "w") return (w = in.number()).has_value();
+        if (key == "h") return (h = in.number()).has_value();
+        if (key == "title") return (title = in.text()).has_value();
+        return in.skip();
+    });
+    if (!ok || !x || !y || !w || !h || !title) return std::nullopt;
     return WindowRecord{*x, *y, *w, *h, std::move(*title)};
 }
 
-Json AppRecord::toJson() const {
-    Json j = Json::object();
-    j["bundleID"] = bundleID;
-    j["name"] = name;
-    j["windows"] = listJson(windows);
-    return j;
+void AppRecord::write(storejson::Writer& out) const {
+    out.beginObject();
+    out.key("bundleID");
+    out.value(bundleID);
+    out.key("name");
+    out.value(name);
+    out.key("windows");
+    writeList(out, windows);
+    out.endObject();
 }
 
-std::optional<AppRecord> AppRecord::fromJson(const Json& v) {
-    auto bundleID = base::json::textAt(v, "bundleID");
-    auto name = base::json::textAt(v, "name");
-    auto windows = listAt<WindowRecord>(v, "windows");
-    if (!bundleID || !name || !windows) return std::nullopt;
+std::optional<AppRecord> AppRecord::read(storejson::Reader& in) {
+    std::optional<std::string> bundleID, name;
+    std::optional<std::vector<WindowRecord>> windows;
+    const bool ok = in.object([&](std::string_view key) {
+        if (key == "bundleID") return (bundleID = in.text()).has_value();
+        if (key == "name") return (name = in.text()).has_value();
+        if (key == "windows") return readList(in, windows);
+        return in.skip();
+    });
+    if (!ok || !bundleID || !name || !windows) return std::nullopt;
     return AppRecord{std::move(*bundleID), std::move(*name), std::move(*windows)};
 }
 
-Json TabRecord::toJson() const {
-    Json j = Json::object();
-    j["browser"] = browser;
-    j["url"] = url;
-    j["title"] = title;
-    return j;
+void TabRecord::write(storejson::Writer& out) const {
+    out.beginObject();
+    out.key("browser");
+    out.value(browser);
+    out.key("url");
+    out.value(url);
+    out.key("title");
+    out.value(title);
+    out.endObject();
 }
 
-std::optional<TabRecord> TabRecord::fromJson(const Json& v) {
-    auto browser = base::json::textAt(v, "browser");
-    auto url = base::json::textAt(v, "url");
-    auto title = base::json::textAt(v, "title");
-    if (!browser || !url || !title) return std::nullopt;
+std::optional<TabRecord> TabRecord::read(storejson::Reader& in) {
+    std::optional<std::string> browser, url, title;
+    const bool ok = in.object([&](std::string_view key) {
+        if (key == "browser") return (browser = in.text()).has_value();
+        if (key == "url") return (url = in.text()).has_value();
+        if (key == "title") return (title = in.text()).has_value();
+        return in.skip();
+    });
+    if (!ok || !browser || !url || !title) return std::nullopt;
     return TabRecord{std::move(*browser), std::move(*url), std::move(*title)};
 }
 
-Json Workspace::toJson() const {
-    Json j = Json::object();
-    j["id"] = id;
-    j["name"] = name;
-    j["createdAt"] = isodate::format(createdAt);
-    j["updatedAt"] = isodate::format(updatedAt);
-    j["apps"] = listJson(apps);
-    j["tabs"] = listJson(tabs);
-    j["schemaVersion"] = schemaVersion;
-    return j;
+void Workspace::write(storejson::Writer& out) const {
+    out.beginObject();
+    out.key("id");
+    out.value(id);
+    out.key("name");
+    out.value(name);
+    out.key("createdAt");
+    out.value(isodate::format(createdAt));
+    out.key("updatedAt");
+    out.value(isodate::format(updatedAt));
+    out.key("apps");
+    writeList(out, apps);
+    out.key("tabs");
+    writeList(out, tabs);
+    out.key("schemaVersion");
+    out.value(schemaVersion);
+    out.endObject();
 }
 
-std::optional<Workspace> Workspace::fromJson(const Json& v) {
-    using namespace base::json;
-    auto id = textAt(v, "id");
-    auto name = textAt(v, "name");
-    const auto created = dateAt(v, "createdAt");
-    const auto updated = dateAt(v, "updatedAt");
-    auto apps = listAt<AppRecord>(v, "apps");
-    auto tabs = listAt<TabRecord>(v, "tabs");
-    const auto version = intAt(v, "schemaVersion");
-    if (!id || !name || !created || !updated || !apps || !tabs || !version) return std::nullopt;
+std::optional<Workspace> Workspace::read(storejson::Reader& in) {
+    std::optional<std::string> id, name;
+    std::optional<base::WallTime> created, updated;
+    std::optional<std::vector<AppRecord>> apps;
+    std::optional<std::vector<TabRecord>> tabs;
+    std::optional<std::int64_t> version;
+    const bool ok = in.object([&](std::string_view key) {
+        if (key == "id") return (id = in.text()).has_value();
+        if (key == "name") return (name = in.text()).has_value();
+        if (key == "createdAt") return readDate(in, created);
+        if (key == "updatedAt") return readDate(in, updated);
+        if (key == "apps") return readList(in, apps);
+        if (key == "tabs") return readList(in, tabs);
+        if (key == "schemaVersion") return (version = in.integer()).has_value();
+        return in.skip();
+    });
+    if (!ok || !id || !name || !created || !updated || !apps || !tabs || !version) return std::nullopt;
     return Workspace{std::move(*id),   std::move(*name), *created, *updated,
                      std::move(*apps), std::move(*tabs), *version};
+}
+
+std::string Workspace::toJson() const {
+    storejson::Writer out(false);
+    write(out);
+    return out.take();
+}
+
+std::optional<Workspace> Workspace::fromJson(std::string_view text) {
+    storejson::Reader in(text);
+    auto desk = read(in);
+    if (!desk || !in.atEnd()) return std::nullopt;
+    return desk;
 }
 
 std::size_t std::hash<WindowRecord>::operator()(const WindowRecord& r) const noexcept {

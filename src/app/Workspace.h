@@ -1,13 +1,14 @@
 #pragma once
 // A frozen desk: the apps with their window frames and the browser tabs to bring back.
 // Plain values; their JSON forms are members of the store file and are read strictly.
-#include "base/Json.h"
+#include "app/StoreJson.h"
 #include "base/Scheduler.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Position and size in screen points, origin at the top left of the primary screen.
@@ -19,8 +20,8 @@ struct WindowRecord {
     std::string title;
 
     bool operator==(const WindowRecord&) const = default;
-    base::json::Json toJson() const;
-    static std::optional<WindowRecord> fromJson(const base::json::Json& v);
+    void write(storejson::Writer& out) const;
+    static std::optional<WindowRecord> read(storejson::Reader& in);
 };
 
 struct AppRecord {
@@ -29,8 +30,8 @@ struct AppRecord {
     std::vector<WindowRecord> windows;
 
     bool operator==(const AppRecord&) const = default;
-    base::json::Json toJson() const;
-    static std::optional<AppRecord> fromJson(const base::json::Json& v);
+    void write(storejson::Writer& out) const;
+    static std::optional<AppRecord> read(storejson::Reader& in);
 };
 
 // Also the record of the front browser tab that browser access hands to capture.
@@ -40,8 +41,8 @@ struct TabRecord {
     std::string title;
 
     bool operator==(const TabRecord&) const = default;
-    base::json::Json toJson() const;
-    static std::optional<TabRecord> fromJson(const base::json::Json& v);
+    void write(storejson::Writer& out) const;
+    static std::optional<TabRecord> read(storejson::Reader& in);
 };
 
 struct Workspace {
@@ -54,8 +55,11 @@ struct Workspace {
     std::int64_t schemaVersion = 1;
 
     bool operator==(const Workspace&) const = default;
-    base::json::Json toJson() const;
-    static std::optional<Workspace> fromJson(const base::json::Json& v);
+    // JSON in member order; reading is strict (every member required, of its type).
+    void write(storejson::Writer& out) const;
+    static std::optional<Workspace> read(storejson::Reader& in);
+    std::string toJson() const; // compact
+    static std::optional<Workspace> fromJson(std::string_view text);
 };
 
 template <> struct std::hash<WindowRecord> { std::size_t operator()(const WindowRecord& r) const noexcept; };

@@ -1,13 +1,15 @@
 // Tray items and desk records: derived values, the path-extension rule, and strict JSON.
 #include "app/CaptureItem.h"
 #include "app/IsoDate.h"
+#include "app/StoreJson.h"
 #include "app/Workspace.h"
 #include "base/PathExtension.h"
 #include "support/TestEnv.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
-using base::json::Json;
 using Kind = CaptureItem::Kind;
 
 namespace {
@@ -19,10 +21,6 @@ base::WallTime at(const char* iso) {
 CaptureItem make(Kind kind, std::optional<std::string> path = {}, std::optional<std::string> link = {},
                  std::optional<std::string> text = {}) {
     return CaptureItem{"id-1", kind, "Title", path, link, text, at("2024-05-01T09:30:00Z"), {}, {}};
-}
-
-Json parsed(const char* text) {
-    return *base::json::parse(text);
 }
 
 } // namespace
@@ -105,13 +103,13 @@ TEST(CaptureItem, FileUrlEncodesThePath) {
 
 TEST(CaptureItem, WritesMembersInOrderAndLeavesOutAbsentOnes) {
     const CaptureItem bare = make(Kind::text);
-    EXPECT_EQ(base::json::dump(bare.toJson()),
+    EXPECT_EQ(bare.toJson(),
               R"({"id":"id-1","kind":"text","title":"Title","createdAt":"2024-05-01T09:30:00Z"})");
 
     CaptureItem full = make(Kind::file, "/p", "l", "t");
     full.workspaceID = "desk";
     full.source = "Tulo";
-    EXPECT_EQ(base::json::dump(full.toJson()),
+    EXPECT_EQ(full.toJson(),
               R"({"id":"id-1","kind":"file","title":"Title","path":"/p","link":"l","text":"t",)"
               R"("createdAt":"2024-05-01T09:30:00Z","workspaceID":"desk","source":"Tulo"})");
     EXPECT_EQ(CaptureItem::fromJson(full.toJson()), full);
@@ -141,8 +139,8 @@ TEST(CaptureItem, ReadsStrictly) {
         {R"(["id","a"])", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CaptureItem::fromJson(parsed(c.json)).has_value(), c.reads) << c.json;
-    const auto offset = CaptureItem::fromJson(parsed(cases[1].json));
+        EXPECT_EQ(CaptureItem::fromJson(c.json).has_value(), c.reads) << c.json;
+    const auto offset = CaptureItem::fromJson(cases[1].json);
     EXPECT_EQ(offset->createdAt, at("2024-05-01T09:30:00Z"));
 }
 
@@ -169,7 +167,7 @@ TEST(Workspace, RoundTripsInMemberOrder) {
         {TabRecord{"org.mozilla.firefox", "https://example.com/", "Example"}},
         1};
     EXPECT_EQ(
-        base::json::dump(desk.toJson()),
+        desk.toJson(),
         R"({"id":"w1","name":"Writing","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-02T10:00:00Z",)"
         R"("apps":[{"bundleID":"org.gnome.TextEditor","name":"Text Editor","windows":[{"x":10.0,"y":20.5,)"
         R"("w":800.0,"h":600.0,"title":"notes"}]}],"tabs":[{"browser":"org.mozilla.firefox",)"
@@ -182,7 +180,7 @@ TEST(Workspace, ReadsStrictly) {
     const char* good =
         R"({"id":"w","name":"n","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z",
         "apps":[{"bundleID":"b","name":"a","windows":[{"x":1,"y":2,"w":3,"h":4,"title":"t"}]}],"tabs":[],"schemaVersion":1})";
-    ASSERT_TRUE(Workspace::fromJson(parsed(good)));
+    ASSERT_TRUE(Workspace::fromJson(good));
     // Each case removes or spoils one member of the good desk.
     const std::pair<const char*, const char*> spoils[] = {
         {R"(,"schemaVersion":1)", ""},
@@ -200,14 +198,72 @@ TEST(Workspace, ReadsStrictly) {
         const auto pos = text.find(from);
         ASSERT_NE(pos, std::string::npos) << from;
         text.replace(pos, std::strlen(from), to);
-        EXPECT_FALSE(Workspace::fromJson(parsed(text.c_str()))) << text;
+        EXPECT_FALSE(Workspace::fromJson(text)) << text;
     }
 }
 
 TEST(Workspace, NonFiniteFramesStayReadable) {
     Workspace desk{"w", "n", {}, {}, {AppRecord{"b", "a", {WindowRecord{NAN, INFINITY, 3, 4, "t"}}}}, {}, 1};
-    const auto back = Workspace::fromJson(*base::json::parse(base::json::dump(desk.toJson())));
+    const auto back = Workspace::fromJson(desk.toJson());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->apps[0].windows[0].x, 0.0);
     EXPECT_EQ(back->apps[0].windows[0].y, 0.0);
+}
+
+TEST(StoreJson, ReadsExactlyJson) {
+    // Each text is one tray item; the bare item around the variations reads.
+    const auto item = [](std::string_view extra) {
+        return std::string(R"({"id":"a","kind":"text","title":"t","createdAt":"2024-05-01T09:30:00Z")") +
+               std::string(extra) + "}";
+    };
+    struct Case {
+        std::string json;
+        std::optional<std::string> text; // the "text" member read, or nullopt when nothing reads
+    } cases[] = {
+        {item(R"(,"text":"a\"b\\c\/d\n\t\u00e9\ud83d\ude00")"), "a\"b\\c/d\n\t\u00e9\U0001F600"},
+        {item(R"(,"text":"café")"), "café"},
+        {item(R"( , "text" : "spaced" )") + " \n\t\r", "spaced"},
+        {item(R"(,"extra":{"n":[1,-0.5e+3,true,false,null,{"x":[]}]},"text":"x")"), "x"},
+        {item(R"(,"text":"x","text":"last")"), "last"}, // the last of a repeated member counts
+        {item(R"(,"text":"\ud83d")"), std::nullopt},    // a lone surrogate
+        {item(R"(,"text":"\ude00")"), std::nullopt},
+        {item(R"(,"text":"\u12g4")"), std::nullopt},
+        {item(R"(,"text":"\x")"), std::nullopt},
+        {item(",\"text\":\"a\tb\""), std::nullopt},         // a raw tab inside a string
+        {item(",\"text\":\"\xFF\""), std::nullopt},         // not UTF-8
+        {item(",\"text\":\"\xED\xA0\x80\""), std::nullopt}, // an encoded surrogate
+        {item(R"(,"extra":01)"), std::nullopt},
+        {item(R"(,"extra":1.)"), std::nullopt},
+        {item(R"(,"extra":.5)"), std::nullopt},
+        {item(R"(,"extra":+1)"), std::nullopt},
+        {item(R"(,"extra":[1,])"), std::nullopt},
+        {item(R"(,"extra":tru)"), std::nullopt},
+        {item(R"(,"extra":NaN)"), std::nullopt},
+        {item(","), std::nullopt},
+        {item("") + " x", std::nullopt},
+        {item("") + "}", std::nullopt},
+        {item(R"(,"extra":)") + std::string(300, '[') + std::string(300, ']'), std::nullopt}, // too deep
+    };
+    for (const auto& c : cases) {
+        const auto read = CaptureItem::fromJson(c.json);
+        if (!c.text) {
+            EXPECT_FALSE(read) << c.json;
+            continue;
+        }
+        ASSERT_TRUE(read) << c.json;
+        EXPECT_EQ(read->text, c.text) << c.json;
+    }
+}
+
+TEST(StoreJson, WritesEscapesAndNumbersThatReadBack) {
+    storejson::Writer out(false);
+    out.beginArray();
+    out.value(std::string_view("q\"\\\n\x01\x7f\u00e9"));
+    out.value(std::string_view("bad \xFF"));
+    out.value(1280.0);
+    out.value(0.1);
+    out.value(-2.5e-7);
+    out.value(std::int64_t{-42});
+    out.endArray();
+    EXPECT_EQ(out.take(), "[\"q\\\"\\\\\\n\\u0001\x7f\u00e9\",\"bad \xEF\xBF\xBD\",1280.0,0.1,-2.5e-07,-42]");
 }
