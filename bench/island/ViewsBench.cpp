@@ -5,9 +5,15 @@
 #include "island/HaloRenderer.h"
 #include "island/Ignition.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -73,8 +79,58 @@ void ignitionFrame(benchmark::State& state) {
     }
 }
 
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The compact island at rest with both eyes animating on the shared frame clock, in a real
+// window on the software scene graph: the share of one core it takes (TULO_IDLE_SECONDS, 60 by
+// default).
+void idleEyes(benchmark::State& state) {
+    app();
+    const char* env = std::getenv("TULO_IDLE_SECONDS");
+    const double seconds = env ? std::max(1.0, std::atof(env)) : 60.0;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (auto _ : state) {
+        QQuickWindow window;
+        window.setColor(Qt::transparent);
+        window.resize(260, 38);
+        BuddyEye left(window.contentItem()), right(window.contentItem());
+        for (BuddyEye* eye : {&left, &right}) {
+            eye->setSize(QSizeF(32, 32));
+            eye->setY(3);
+            eye->setCenterX(960);
+            eye->setScreenTop(1080);
+            eye->setCutHeight(38);
+        }
+        left.setX(15 - 16);
+        left.setScreenOffset(-115);
+        right.setX(245 - 16);
+        right.setScreenOffset(115);
+        window.show();
+        QEventLoop loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit); // first frame and settling
+        loop.exec();
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        const double cpu = cpuSeconds() - cpu0;
+        state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+        state.counters["core_percent"] = 100 * cpu / (wall.nsecsElapsed() / 1e9);
+        state.counters["repaints"] = double(left.repaints() + right.repaints());
+        state.counters["changes"] = double(left.changes() + right.changes());
+        state.counters["frames"] = double(FrameClock::eyes().frames());
+    }
+}
+
 } // namespace
 
+BENCHMARK(idleEyes)->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(eyeFrame, calm, Mood::calm, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(eyeFrame, sleepyRight, Mood::sleepy, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(eyeFrame, happy, Mood::happy, false)->Unit(benchmark::kMicrosecond);

@@ -72,6 +72,8 @@ void BuddyEye::setRestingMoodSource(std::function<std::optional<Mood>()> source)
 BuddyEye::BuddyEye(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setFlag(ItemHasContents, true);
+    // An item made in C++ with a parent is in its window before itemChange can reach us.
+    updateHold();
 }
 
 FrameClock& BuddyEye::clock() const {

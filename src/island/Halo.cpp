@@ -37,6 +37,8 @@ QPainterPath Halo::outlineFor(const QRectF& r, double topRadius, double bottomRa
 Halo::Halo(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setFlag(ItemHasContents, true);
+    // An item made in C++ with a parent is in its window before itemChange can reach us.
+    updateHold();
 }
 
 FrameClock& Halo::sharedClock() {

@@ -8,6 +8,8 @@
 LivePulse::LivePulse(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setFlag(ItemHasContents, true);
+    // An item made in C++ with a parent is in its window before itemChange can reach us.
+    updateHold();
 }
 
 void LivePulse::setTint(const QColor& c) {
