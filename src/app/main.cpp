@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 #include "app/TuloApp.h"
+#include "app/style/UiFont.h"
 #include "base/Log.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("dorvent.com"));
     QApplication::setDesktopFileName(QStringLiteral("com.dorvent.tulo"));
     QApplication app(argc, argv);
+    // One UI font everywhere, with tabular digits for the clocks in the island.
+    UiFont::install(app);
     // An accessory app: no main window, and closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

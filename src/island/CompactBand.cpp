@@ -1,6 +1,12 @@
 #include "island/CompactBand.h"
 
+#include "app/style/SymbolsQml.h"
 #include "island/Hub.h"
+
+#include <QCoreApplication>
+
+// The compact views draw symbols and text through the style kit's QML singletons.
+Q_COREAPP_STARTUP_FUNCTION(registerSymbolsQml)
 
 CompactBand::CompactBand(QObject* parent) : QObject(parent) {
     connect(this, &CompactBand::inputsChanged, this, &CompactBand::recompute);
