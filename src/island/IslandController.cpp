@@ -1,0 +1,163 @@
+#include "island/IslandController.h"
+
+#include "island/Hub.h"
+#include "island/IslandLayout.h"
+#include "island/IslandPanel.h"
+#include "platform/Screens.h"
+#include "platform/WindowStack.h"
+#include "platform/x11/Coordinates.h"
+#include "platform/x11/QtScreens.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+QRect primary() {
+    return platform::QtScreens::primaryGeometry();
+}
+} // namespace
+
+IslandController::IslandController(Deps d, QObject* parent)
+    : QObject(parent), hub_(d.hub), scheduler_(d.scheduler), stack_(d.stack), screens_(d.screens),
+      layout_(std::make_unique<IslandLayout>(d.hub)), panel_(std::make_unique<IslandPanel>(&d.engine)),
+      fitter_(
+          d.scheduler, [this](const geo::Rect& r) { setFrame(r); },
+          [this](int level) { stack_.setLevel(panel_->winId(), level); }),
+      scrollEnd_(d.scheduler) {
+    hosting_ = new IslandHostingView(panel_.get());
+    hosting_->onScroll = [this](const IslandHostingView::Scroll& s) { return scroll(s); };
+    hosting_->onMagnify = [this](double m, bool ended) {
+        if (gestures_.pinched) gestures_.pinched(m, ended);
+    };
+    hosting_->onSecondary = [this] {
+        if (hub_.phase() != Phase::compact || !gestures_.showRecipes) return false;
+        gestures_.showRecipes(false);
+        return true;
+    };
+
+    panel_->setInitialProperties({{QStringLiteral("hub"), QVariant::fromValue<QObject*>(&hub_)},
+                                  {QStringLiteral("layout"), QVariant::fromValue<QObject*>(layout_.get())},
+                                  {QStringLiteral("controller"), QVariant::fromValue<QObject*>(this)}});
+    panel_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Island/IslandRoot.qml")));
+    connect(panel_.get(), &QWindow::widthChanged, this, [this](int w) { hub_.setRootWidth(w); });
+
+    hub_.onLayout = [this] { fit(false); };
+    panel_->create();
+    fit(true);
+    panel_->show();
+    stack_.setLevel(panel_->winId(), fitter_.levelNow());
+    updateShape();
+
+    screens_.setChangedHandler([this] { hub_.refreshGeometry(); });
+
+    monitors_ = std::make_unique<IslandMonitors>(d.pointer, IslandMonitors::Hooks{
+                                                                [this] { return hub_.phase(); },
+                                                                [this] { return hub_.recipesByHold(); },
+                                                                [this] { hub_.collapse(); },
+                                                                [this] { hub_.beginDrop(); },
+                                                                [this] { hub_.endDropSoon(); },
+                                                                [this](geo::Point p) { return insideOwn(p); },
+                                                                [this] { return frame_; },
+                                                            });
+
+    // The tick refits asynchronously, so that changes made by other services within the same
+    // second are picked up together.
+    connect(&hub_, &Hub::tickChanged, this, [this] {
+        if (refitQueued_) return;
+        refitQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            refitQueued_ = false;
+            fit(false);
+        });
+    });
+}
+
+IslandController::~IslandController() {
+    hub_.onLayout = nullptr;
+}
+
+Fit::Inputs IslandController::fitInputs() const {
+    Fit::Inputs in;
+    in.geometry = hub_.geometry();
+    in.content = hub_.currentSize();
+    in.isHandle = hub_.isHandle();
+    in.quiet = hub_.phase() == Phase::compact && !hub_.alert() && !hub_.haloAwake();
+    return in;
+}
+
+void IslandController::fit(bool immediate) {
+    layout_->refresh();
+    fitter_.fit(fitInputs(), immediate);
+    updateShape();
+}
+
+void IslandController::setFrame(const geo::Rect& r) {
+    frame_ = r;
+    panel_->setGeometry(platform::coords::toQt(r, primary()).toAlignedRect());
+}
+
+geo::Rect IslandController::bodyFrame() const {
+    const auto in = fitInputs();
+    const auto hit = layout_->hitSize();
+    const double top = in.geometry.screenFrame.maxY() - Fit::topInset(in);
+    return {in.geometry.centerX() - hit.width / 2, top - hit.height, hit.width, hit.height};
+}
+
+void IslandController::updateShape() {
+    const geo::Rect body = bodyFrame();
+    const bool clip = !stack_.compositing();
+    if (body == shapeBody_ && clip == shapeClip_ && frame_ == fitter_.frameNow()) return;
+    shapeBody_ = body;
+    shapeClip_ = clip;
+    const double dpr = panel_->devicePixelRatio();
+    const double lx = body.x - frame_.x;
+    const double ly = frame_.maxY() - body.maxY();
+    platform::PixelRect r{int(std::floor(lx * dpr)), int(std::floor(ly * dpr)),
+                          int(std::ceil(body.width * dpr)), int(std::ceil(body.height * dpr))};
+    stack_.setShape(panel_->winId(), {r}, clip);
+}
+
+bool IslandController::insideOwn(geo::Point p) const {
+    if (panel_->isVisible() && bodyFrame().contains(p)) return true;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w == panel_.get() || !w->isVisible()) continue;
+        // Windows that let the pointer through (glows, walking buddies) are not hit.
+        if (w->flags() & Qt::WindowTransparentForInput) continue;
+        if (platform::coords::toGlobal(QRectF(w->geometry()), primary()).contains(p)) return true;
+    }
+    return false;
+}
+
+bool IslandController::scroll(const IslandHostingView::Scroll& s) {
+    if (s.momentum) return hub_.phase() == Phase::compact;
+    if (!gestures_.scrolled) return false;
+    const bool used = gestures_.scrolled(s.dx, s.fingerDown, s.ended);
+    if (s.ended) {
+        scrollEnd_.cancel();
+    } else {
+        scrollEnd_.start(scrollQuietGap, [this] {
+            if (gestures_.scrolled) gestures_.scrolled(0, 0, true);
+        });
+    }
+    return used;
+}
+
+void IslandController::frontWindowChanged() {
+    if (hub_.phase() == Phase::open && !hub_.hovering() && hub_.sheet().empty()) hub_.collapse();
+}
+
+bool IslandController::drop(const QVariant& urlList, const QString& text) {
+    QList<QUrl> urls;
+    if (urlList.canConvert<QList<QUrl>>()) urls = urlList.value<QList<QUrl>>();
+    if (urls.isEmpty())
+        for (const QVariant& u : urlList.toList())
+            if (u.toUrl().isValid()) urls.push_back(u.toUrl());
+    const bool taken = (urls.isEmpty() && text.isEmpty()) ? false : (onDrop && onDrop(urls, text));
+    hub_.setDropTargeted(false);
+    // A refused drop would otherwise leave the drop zone up until the next drag.
+    if (!taken) hub_.endDropSoon();
+    return taken;
+}

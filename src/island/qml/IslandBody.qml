@@ -1,0 +1,82 @@
+import QtQuick
+import Tulo.Style
+import Tulo.Island
+
+// The black island: its outline with shoulders, bottom corners and shadow, the content inside,
+// and the pointer and drop wiring. Size and radii follow the layout with the shared spring.
+Item {
+    id: body
+    required property var hub
+    required property IslandLayout layout
+    required property var controller
+
+    property real contentWidth: layout.width
+    property real contentHeight: layout.height
+    property real shoulder: layout.topRadius
+    property real corner: layout.bottomRadius
+    Behavior on contentWidth { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
+    Behavior on contentHeight { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
+    Behavior on shoulder { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
+    Behavior on corner { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
+
+    width: contentWidth + 2 * shoulder
+    height: contentHeight
+
+    IslandShape {
+        id: outline
+        x: -sideMargin
+        width: body.width + 2 * sideMargin
+        height: body.height + bottomMargin
+        topRadius: body.shoulder
+        bottomRadius: body.corner
+        topCorners: body.layout.topCorners
+        shadowOpacity: body.layout.shadowOpacity
+        Behavior on shadowOpacity { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
+    }
+    // The halo and the start-up sweep overlays go here, over the outline and under the content.
+
+    IslandContent {
+        x: body.shoulder
+        width: body.contentWidth
+        height: body.contentHeight
+        clip: true
+        hub: body.hub
+        layout: body.layout
+    }
+
+    HoverHandler {
+        onHoveredChanged: body.hub.hover(hovered)
+    }
+
+    // Presses on the island itself; buttons inside take their own while the press is off.
+    MouseArea {
+        id: press
+        anchors.fill: parent
+        enabled: body.layout.pressEnabled
+        property point start
+        onPressed: (mouse) => {
+            start = mapToItem(null, mouse.x, mouse.y)
+            if (typeof body.hub.pressChanged === "function") body.hub.pressChanged(start, start)
+        }
+        onPositionChanged: (mouse) => {
+            if (typeof body.hub.pressChanged === "function")
+                body.hub.pressChanged(mapToItem(null, mouse.x, mouse.y), start)
+        }
+        onReleased: (mouse) => {
+            if (typeof body.hub.pressEnded === "function")
+                body.hub.pressEnded(mapToItem(null, mouse.x, mouse.y))
+            else
+                body.hub.toggle() // until the press gestures arrive, a click opens and closes
+        }
+    }
+
+    DropArea {
+        anchors.fill: parent
+        keys: ["text/uri-list", "text/plain", "text/x-moz-url", "image/png", "image/jpeg"]
+        onEntered: body.hub.dropTargeted = true
+        onExited: body.hub.dropTargeted = false
+        onDropped: (drop) => {
+            drop.accepted = body.controller.drop(drop.urls, drop.hasText ? drop.text : "")
+        }
+    }
+}

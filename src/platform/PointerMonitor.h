@@ -1,0 +1,31 @@
+#pragma once
+// Mouse buttons and drags anywhere on the desktop, whichever window they go to, and how many
+// drags with data have started (the change count of the drag data). Reports no positions: the
+// receiver asks for the pointer when it needs it. Nothing here is ever logged.
+#include "platform/Geo.h"
+
+#include <functional>
+
+namespace platform {
+
+class PointerMonitor {
+public:
+    enum class Button { left, right, other };
+    struct Handlers {
+        std::function<void(Button)> down;
+        std::function<void(Button)> up;
+        std::function<void()> leftDragged; // the pointer moved while the left button is held
+    };
+
+    virtual ~PointerMonitor() = default;
+    // False when the desktop offers no global pointer events; the handlers are then never called.
+    virtual bool available() const = 0;
+    virtual void setHandlers(Handlers handlers) = 0;
+    // Rises each time another application starts a drag that carries data.
+    virtual int dragChangeCount() const = 0;
+    // The pointer in global points (origin at the bottom left of the primary screen, y up).
+    virtual geo::Point location() const = 0;
+    virtual bool anyButtonDown() const = 0;
+};
+
+} // namespace platform

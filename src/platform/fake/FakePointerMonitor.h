@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/PointerMonitor.h"
+
+namespace platform {
+
+class FakePointerMonitor final : public PointerMonitor {
+public:
+    Handlers handlers;
+    int dragCount = 0;
+    geo::Point pointer;
+    bool down_ = false;
+    bool isAvailable = true;
+
+    bool available() const override { return isAvailable; }
+    void setHandlers(Handlers h) override { handlers = std::move(h); }
+    int dragChangeCount() const override { return dragCount; }
+    geo::Point location() const override { return pointer; }
+    bool anyButtonDown() const override { return down_; }
+
+    void press(geo::Point at, Button b = Button::left) {
+        pointer = at;
+        down_ = true;
+        if (handlers.down) handlers.down(b);
+    }
+    void drag(geo::Point to) {
+        pointer = to;
+        if (handlers.leftDragged) handlers.leftDragged();
+    }
+    void release(Button b = Button::left) {
+        down_ = false;
+        if (handlers.up) handlers.up(b);
+    }
+    // Another application starts a drag with data.
+    void startDragData() { ++dragCount; }
+};
+
+} // namespace platform

@@ -1,0 +1,203 @@
+// The island window on a real X server: where it appears and how large, clicks beside the
+// island reaching the window below, a real file drag from another client, and hover.
+#include "FakeNeighbours.h"
+#include "app/style/LookQml.h"
+#include "base/Defaults.h"
+#include "base/QtScheduler.h"
+#include "island/Engine.h"
+#include "island/Hub.h"
+#include "island/IslandController.h"
+#include "island/IslandPanel.h"
+#include "platform/fake/FakeHaptics.h"
+#include "platform/fake/FakeSounds.h"
+#include "platform/x11/QtScreens.h"
+#include "platform/x11/XcbDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QScreen>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 4000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Lets the X server, the other client and our event loop catch up.
+void settle(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+void xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(5000);
+}
+
+// Pointer motion as a device makes it (XTest): xdotool's moves are warps, which raise no raw
+// motion events.
+void moveTo(int x, int y) {
+    static xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(x), std::int16_t(y), 0);
+    xcb_flush(c);
+    settle(30);
+}
+
+struct Client {
+    QProcess p;
+    QByteArray out;
+    explicit Client(const QStringList& args) {
+        p.start(QStringLiteral(TULO_ISLAND_TEST_CLIENT), args);
+        QObject::connect(&p, &QProcess::readyReadStandardOutput,
+                         [this] { out += p.readAllStandardOutput(); });
+    }
+    ~Client() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+    }
+    bool said(const char* word, int ms = 4000) {
+        return waitFor([&] { return out.contains(word); }, ms);
+    }
+};
+
+class IslandWindow : public ::testing::Test {
+protected:
+    base::QtScheduler& clock = base::QtScheduler::shared();
+    base::MemoryDefaults defaults;
+    testing_support::FakeNeighbours fakes;
+    platform::FakeSounds sounds;
+    platform::FakeHaptics haptics;
+    platform::XcbDesktop desktop;
+    platform::QtScreens screens;
+    Engine engine{fakes.neighbours, clock};
+    QQmlEngine qml;
+    std::unique_ptr<Hub> hub;
+    std::unique_ptr<IslandController> island;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        registerLookQml();
+        hub = std::make_unique<Hub>(Hub::Deps{clock, defaults, engine, fakes.neighbours, sounds, haptics,
+                                              [this](const std::string& placement) {
+                                                  GeometryInputs in;
+                                                  in.screens = screens.screens();
+                                                  in.mainIndex = screens.mainIndex();
+                                                  in.windows = &desktop;
+                                                  in.fit = IslandFit::read(defaults);
+                                                  return IslandGeometry::current(placement, in);
+                                              }});
+        island = std::make_unique<IslandController>(
+            IslandController::Deps{*hub, clock, desktop, desktop, screens, qml});
+        ASSERT_TRUE(waitFor([&] { return island->panel().isExposed(); }));
+        xdotool({"mousemove", "5", "700"});
+    }
+    void TearDown() override {
+        island.reset();
+        hub.reset();
+    }
+
+    // Our window as the X server's window list reports it.
+    std::optional<geo::Rect> listed() {
+        const auto list = desktop.onScreenWindows();
+        if (!list) return std::nullopt;
+        for (const auto& w : *list)
+            if (w.ownerPid == desktop.ownPid() && w.bounds.height < 200) return w.bounds;
+        return std::nullopt;
+    }
+    QPoint topCentre() const { return {QGuiApplication::primaryScreen()->geometry().width() / 2, 0}; }
+};
+
+} // namespace
+
+TEST_F(IslandWindow, AppearsAtTheTopCentreAtTheCompactSize) {
+    // A bare X screen has no top bar: the island draws a cut-out 150 x 24; with the buddy on,
+    // the compact island is 96 x 24 and its window 28 wider.
+    const auto size = hub->currentSize();
+    EXPECT_EQ(size, (geo::Size{96, 24}));
+    const int cx = topCentre().x();
+    ASSERT_TRUE(waitFor([&] { return listed().has_value(); }));
+    EXPECT_EQ(*listed(), (geo::Rect{double(cx - 62), 0, 124, 24}));
+    EXPECT_TRUE(island->panel().flags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+TEST_F(IslandWindow, ClicksBesideTheIslandReachTheWindowBelow) {
+    const int cx = topCentre().x();
+    // A window under the whole island window; ours goes back in front when it maps.
+    Client below({"click", QString::number(cx - 100), "0", "200", "80"});
+    ASSERT_TRUE(below.said("ready"));
+    settle(200);
+    // 3 points in from the island window's left edge: clear margin, not the body.
+    xdotool({"mousemove", QString::number(cx - 59), "5", "click", "1"});
+    EXPECT_TRUE(below.said("pressed"));
+    EXPECT_EQ(hub->phase(), Phase::compact);
+}
+
+TEST_F(IslandWindow, ClickOnTheIslandIsOurs) {
+    const int cx = topCentre().x();
+    Client below({"click", QString::number(cx - 100), "0", "200", "80"});
+    ASSERT_TRUE(below.said("ready"));
+    settle(200);
+    xdotool({"mousemove", QString::number(cx), "5", "click", "1"});
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::open; }));
+    EXPECT_FALSE(below.said("pressed", 300));
+    // The open panel's window is much larger; a click well outside it collapses the island.
+    xdotool({"mousemove", "20", "900", "click", "1"});
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
+}
+
+TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
+    testing_support::ScratchDir dir;
+    const QString file = QString::fromStdString(dir.path() + "/note.txt");
+    testing_support::writeAll(file.toStdString(), "hello");
+    Client source({"drag", "100", "300", "200", "200", file});
+    ASSERT_TRUE(source.said("ready"));
+    xdotool({"mousemove", "200", "400", "mousedown", "1"});
+    // The source starts its drag after some motion; the island follows the motion after that.
+    for (int i = 1; i <= 60 && hub->phase() != Phase::drop; ++i)
+        moveTo(200 + i * 3, 400 + i * 2);
+    ASSERT_EQ(hub->phase(), Phase::drop);
+    // Onto the island, and let go: the drop goes to capture.
+    const int cx = topCentre().x();
+    for (int i = 1; i <= 20; ++i)
+        moveTo(cx - 200 + i * 10, 400 - i * 19);
+    settle(200);
+    EXPECT_TRUE(hub->dropTargeted());
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(source.said("dropped"));
+    // The drop ends the drag: without capture taking it, the island returns to compact.
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
+}
+
+// Enabled once the hub's hover schedules its open (the gesture operations come with the hub).
+TEST_F(IslandWindow, DISABLED_HoverOpensAfterTheDelay) {
+    const int cx = topCentre().x();
+    xdotool({"mousemove", QString::number(cx), "8"});
+    ASSERT_TRUE(waitFor([&] { return hub->hovering(); }));
+    EXPECT_EQ(hub->phase(), Phase::compact); // resting first
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::open; }));
+    EXPECT_FALSE(hub->hovering() && hub->phase() == Phase::compact);
+}
