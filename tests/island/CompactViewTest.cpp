@@ -7,6 +7,7 @@
 #include "island/HubFixture.h"
 #include "island/LivePulse.h"
 
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -59,6 +60,14 @@ protected:
             if (item->isVisible()) out.push_back(item);
         return out;
     }
+    // Items made by a Repeater are reached through the item tree, not the object tree.
+    static QQuickItem* byName(QQuickItem* item, const QString& name) {
+        if (!item) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = byName(child, name)) return found;
+        return nullptr;
+    }
     // Horizontal centre of an item in the view's coordinates.
     double centreX(QQuickItem* item) {
         return item->mapToItem(root.get(), QPointF(item->width() / 2, 0)).x();
@@ -107,4 +116,59 @@ TEST_F(CompactViewTest, WithoutBuddyOrNotchTheHandleBarShows) {
     for (QQuickItem* item : root->findChildren<QQuickItem*>())
         if (item->width() == 36 && item->height() == 4 && qFuzzyCompare(item->opacity(), 0.35)) bar = true;
     EXPECT_TRUE(bar);
+}
+
+namespace {
+
+IslandAlert alertWithActions(std::optional<std::string> file) {
+    std::vector<AlertAction> actions;
+    actions.emplace_back("Not now", false, [] {});
+    actions.emplace_back("Focus 25m", true, [] {});
+    return IslandAlert("scope", Color::hex("#5BE3A0"), "Jumping around a lot", "Want 25 minutes of focus?",
+                       std::move(actions), 5.0, std::nullopt, std::nullopt, std::move(file));
+}
+
+void mouse(QQuickWindow& window, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+} // namespace
+
+TEST_F(CompactViewTest, AlertRowTintsOnlyItsPrimaryButton) {
+    hub().show(alertWithActions(std::nullopt));
+    ASSERT_TRUE(load("import QtQuick\nimport Tulo.Island\nAlertView { width: 500; height: 108; cutHeight: "
+                     "38; hub: theHub; "
+                     "alert: theHub.alert }"));
+    QQuickItem* other = byName(root.get(), QStringLiteral("alertAction0"));
+    QQuickItem* primary = byName(root.get(), QStringLiteral("alertAction1"));
+    ASSERT_TRUE(other && primary);
+    EXPECT_EQ(other->property("title").toString(), QStringLiteral("Not now"));
+    EXPECT_FALSE(other->property("hasTint").toBool());
+    EXPECT_TRUE(primary->property("primary").toBool());
+    EXPECT_TRUE(primary->property("hasTint").toBool());
+    EXPECT_EQ(primary->property("tint").value<QColor>(), QColor(0x5B, 0xE3, 0xA0));
+    // The row begins under the notch.
+    QQuickItem* row = byName(root.get(), QStringLiteral("alertRow"));
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(row->y(), 38);
+}
+
+TEST_F(CompactViewTest, DraggingTheMiddleOfAnAlertRowDragsItsFile) {
+    QList<QUrl> started;
+    FileDragSource::setStarter([&](FileDragSource&, const QUrl& url) { started.push_back(url); });
+    hub().show(alertWithActions(std::string("/tmp/report.pdf")));
+    ASSERT_TRUE(load("import QtQuick\nimport Tulo.Island\nAlertView { width: 500; height: 108; cutHeight: "
+                     "38; hub: theHub; "
+                     "alert: theHub.alert }"));
+    window.resize(500, 108);
+    // Between the title and the buttons, half-way down the row.
+    const QPointF middle(300, 38 + 35);
+    mouse(window, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(window, QEvent::MouseMove, middle + QPointF(20, 4), Qt::LeftButton);
+    mouse(window, QEvent::MouseMove, middle + QPointF(40, 8), Qt::LeftButton);
+    mouse(window, QEvent::MouseButtonRelease, middle + QPointF(40, 8), Qt::NoButton);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.front(), QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")));
+    FileDragSource::setStarter({});
 }

@@ -11,7 +11,8 @@ Item {
     property var hub
     property var alert
 
-    readonly property real cutHeight: hub ? hub.geometry.cut.height : 0
+    // The notch cut's height: nothing is drawn behind the physical notch.
+    property real cutHeight: 0
     readonly property color tint: alert ? alert.tint : "white"
 
     DragFile {
@@ -94,17 +95,19 @@ Item {
 
             Row {
                 Layout.alignment: Qt.AlignVCenter
-                Layout.leftMargin: 6 - 12 // at least 6 from the text, as the flexible spacer keeps
+                Layout.leftMargin: 18 // a flexible gap of at least 6 with the row spacing each side
                 spacing: 6
                 Repeater {
                     model: view.alert ? view.alert.actions : []
-                    Pill {
+                    AlertPill {
                         required property var modelData
                         required property int index
                         objectName: "alertAction" + index
-                        text: modelData.title
+                        title: modelData.title
                         primary: modelData.primary
-                        tint: modelData.primary ? view.tint : undefined
+                        // Only the primary button takes the alert's tint; the others get none.
+                        hasTint: modelData.primary
+                        tint: view.tint
                         onClicked: view.hub.runAlertAction(index)
                     }
                 }
