@@ -168,12 +168,22 @@ std::optional<Address> readAddress(std::string_view s) {
     return address;
 }
 
+std::string lowered(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return base::text::lower(s);
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 bool isTracker(std::string_view item) {
     const auto name = percentDecoded(item.substr(0, item.find('=')));
     if (!name) return false;
-    const std::string lowered = base::text::lower(*name);
+    // Full case mapping, so that a name like "m\u212At_tok" (Kelvin sign) matches as well.
+    const std::string lower = lowered(*name);
     for (std::string_view tracker : trackerNames) {
-        if (tracker.ends_with('_') ? std::string_view(lowered).starts_with(tracker) : lowered == tracker)
+        if (tracker.ends_with('_') ? std::string_view(lower).starts_with(tracker) : lower == tracker)
             return true;
     }
     return false;

@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "https://example.com/?a=1&&b", "1 tracker removed from example.com"},
         LinkCase{"EncodedTrackerName", "https://example.com/?%66bclid=1&a=%3D", "https://example.com/?a=%3D",
                  "1 tracker removed from example.com"},
+        LinkCase{"NameLowerCasedInFull", "https://example.com/?m%E2%84%AAt_tok=1&a", "https://example.com/?a",
+                 "1 tracker removed from example.com"},
         LinkCase{"TrackerWithoutValue", "https://example.com/?fbclid&a", "https://example.com/?a",
                  "1 tracker removed from example.com"},
         LinkCase{"UserPortAndEncodedHost", "https://me@ex%41mple.com:8443/p?mc_eid=9&x",
