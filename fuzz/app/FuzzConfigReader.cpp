@@ -1,5 +1,6 @@
-// Any bytes as a stored settings value: reading never fails, and whatever reads obeys the
-// reading rules and survives a write and a second read unchanged.
+// Any bytes as a stored settings value: reading never fails, the one-pass reader agrees with
+// reading the parsed JSON tree, and whatever reads obeys the reading rules and survives a
+// write and a second read unchanged.
 #include "app/ConfigStore.h"
 #include "base/Text.h"
 
@@ -10,6 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const auto tree = base::json::parse(bytes);
+    const auto viaTree = tree ? TuloConfig::fromJson(*tree) : std::nullopt;
+    if (TuloConfig::fromJsonText(bytes) != viaTree) std::abort();
+
     base::MemoryDefaults defaults;
     defaults.setData(ConfigStore::key, bytes);
     const TuloConfig c = ConfigStore::load(defaults);

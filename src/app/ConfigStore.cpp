@@ -5,10 +5,9 @@ namespace ConfigStore {
 TuloConfig load(const base::Defaults& defaults) {
     const auto bytes = defaults.data(key);
     if (!bytes) return {};
-    const auto json = base::json::parse(*bytes);
-    if (!json) return {};
     // Nothing is written back: an unreadable value waits for the next save.
-    return TuloConfig::fromJson(*json).value_or(TuloConfig{});
+    if (auto config = TuloConfig::fromJsonText(*bytes)) return std::move(*config);
+    return {};
 }
 
 void save(base::Defaults& defaults, const TuloConfig& config) {

@@ -11,42 +11,38 @@ namespace {
 
 constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<signed char, 256> decodeTable() {
-    std::array<signed char, 256> t{};
+// What each byte is to the reader: a digit of the alphabet (0...63, both the URL-safe "-" and
+// "_" and the standard "+" and "/"), ASCII white space, padding, the start of a longer UTF-8
+// sequence, or refused.
+enum : unsigned char { space = 64, pad, multibyte, refused };
+
+constexpr std::array<unsigned char, 256> classTable() {
+    std::array<unsigned char, 256> t{};
     for (auto& v : t)
-        v = -1;
+        v = refused;
     for (std::size_t i = 0; i < alphabet.size(); ++i)
-        t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
+    t['-'] = 62;
+    t['_'] = 63;
+    for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '})
+        t[c] = space;
+    t['='] = pad;
+    for (int c = 0x80; c < 0x100; ++c)
+        t[static_cast<std::size_t>(c)] = multibyte;
     return t;
 }
-constexpr auto table = decodeTable();
+constexpr auto classes = classTable();
 
-// Standard Base64 with "=" padding, in RFC 4648's strict reading: only the alphabet, "=" only
-// as the last one or two characters of the text. The bits below the last whole byte are ignored.
-std::optional<std::string> decodeStandard(std::string_view s) {
-    if (s.size() % 4 != 0) return std::nullopt;
-    std::size_t pad = 0;
-    while (pad < s.size() && pad < 3 && s[s.size() - 1 - pad] == '=')
-        ++pad;
-    if (pad > 2) return std::nullopt;
-    const std::size_t body = s.size() - pad;
-    // One Base64 character holds 6 bits; a single character before the padding holds no byte.
-    if (body % 4 == 1) return std::nullopt;
-    std::string out;
-    out.reserve(body / 4 * 3 + 2);
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (std::size_t i = 0; i < body; ++i) {
-        const signed char d = table[static_cast<unsigned char>(s[i])];
-        if (d < 0) return std::nullopt; // includes a "=" before the end
-        bits = (bits << 6) | static_cast<std::uint32_t>(d);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
-    }
-    return out;
+// Non-ASCII white space (U+0085, U+00A0, U+2028, ...) at text[i]: its length, or 0.
+std::size_t unicodeSpaceAt(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return 0;
+    const std::u32string cp = base::text::toUtf32(text.substr(i, len));
+    if (cp.size() != 1 || cp[0] == 0xFFFD ||
+        !base::text::isSpace(cp[0], base::text::Space::whitespaceAndNewlines))
+        return 0;
+    return len;
 }
 
 } // namespace
@@ -81,29 +77,62 @@ std::string TuloConfig::base64url(std::string_view bytes) {
     return out;
 }
 
+// In one pass: map "-" and "_", drop white space, complete the padding and decode strictly
+// (only the alphabet, "=" only at the end and at most two of them, the bits below the last
+// whole byte ignored).
 std::optional<std::string> TuloConfig::unbase64url(std::string_view text) {
-    std::string s;
-    s.reserve(text.size() + 3);
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    std::size_t written = 0;
+    std::size_t digits = 0;
+    std::size_t pads = 0;
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            if (base::text::isSpace(c, base::text::Space::whitespaceAndNewlines)) continue;
-            s.push_back(c == '-' ? '+' : c == '_' ? '/' : static_cast<char>(c));
-            continue;
+        // Four digits at a byte boundary make three bytes: the common case, taken whole.
+        if (count == 0 && pads == 0 && i + 4 <= text.size()) {
+            const unsigned a = classes[in[i]], b = classes[in[i + 1]], c = classes[in[i + 2]],
+                           d = classes[in[i + 3]];
+            if ((a | b | c | d) < 64) {
+                const std::uint32_t n = (a << 18) | (b << 12) | (c << 6) | d;
+                out[written] = static_cast<char>(n >> 16);
+                out[written + 1] = static_cast<char>((n >> 8) & 0xFF);
+                out[written + 2] = static_cast<char>(n & 0xFF);
+                written += 3;
+                digits += 4;
+                i += 4;
+                continue;
+            }
         }
-        // Outside ASCII only white space (U+0085, U+00A0, U+2028, ...) may appear; it is dropped.
-        std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        if (i + len > text.size()) return std::nullopt;
-        const std::u32string cp = base::text::toUtf32(text.substr(i, len));
-        if (cp.size() != 1 || cp[0] == 0xFFFD ||
-            !base::text::isSpace(cp[0], base::text::Space::whitespaceAndNewlines))
+        const unsigned char k = classes[in[i]];
+        if (k < 64) {
+            if (pads > 0) return std::nullopt; // "=" before the end
+            bits = (bits << 6) | k;
+            count += 6;
+            if (count >= 8) {
+                count -= 8;
+                out[written++] = static_cast<char>((bits >> count) & 0xFF);
+            }
+            ++digits;
+            ++i;
+        } else if (k == space) {
+            ++i;
+        } else if (k == pad) {
+            ++pads;
+            ++i;
+        } else if (k == multibyte) {
+            const std::size_t len = unicodeSpaceAt(text, i);
+            if (len == 0) return std::nullopt;
+            i += len;
+        } else {
             return std::nullopt;
-        i += len;
+        }
     }
-    while (s.size() % 4 != 0)
-        s.push_back('=');
-    return decodeStandard(s);
+    // The "=" that completing the last group of four would add.
+    pads += (4 - (digits + pads) % 4) % 4;
+    if (pads > 2) return std::nullopt;
+    out.resize(written);
+    return out;
 }
 
 std::string TuloConfig::setupCode() const {
@@ -114,9 +143,7 @@ std::optional<TuloConfig> TuloConfig::fromPayload(std::string_view text) {
     if (text.size() > maxCodeBytes) return std::nullopt;
     const auto bytes = unbase64url(text);
     if (!bytes) return std::nullopt;
-    const auto json = base::json::parse(*bytes);
-    if (!json) return std::nullopt;
-    return fromJson(*json);
+    return fromJsonText(*bytes);
 }
 
 std::optional<TuloConfig> TuloConfig::fromSetupCode(std::string_view text) {

@@ -43,15 +43,38 @@ std::optional<std::map<std::string, std::vector<Shortcut>, std::less<>>> readPin
     return out;
 }
 
-std::vector<std::string> tidyWords(const std::vector<std::string>& words) {
-    std::vector<std::string> out;
-    for (const auto& w : words) {
-        if (out.size() == wordLimit) break;
-        // Spaces and tabs only: a line break is a deliberate part of an entry.
-        std::string t = base::text::trimSpacesAndTabs(w);
-        if (!t.empty()) out.push_back(std::move(t));
+// The old default in any letter case, by full Unicode upper-casing (the ligature "ﬀ" counts as
+// "FF"); plain ASCII, the usual case, is compared without ICU.
+bool isRetiredAccent(const std::string& accent) {
+    constexpr std::string_view retired = "#C6B6FF";
+    if (std::all_of(accent.begin(), accent.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return accent.size() == retired.size() &&
+               std::equal(accent.begin(), accent.end(), retired.begin(),
+                          [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
     }
-    return out;
+    return base::text::upper(accent) == retired;
+}
+
+// In place: the record is read at start-up and every string copy shows.
+void tidyWords(std::vector<std::string>& words) {
+    std::size_t kept = 0;
+    for (auto& w : words) {
+        if (kept == wordLimit) break;
+        // Spaces and tabs only: a line break is a deliberate part of an entry.
+        std::size_t end = w.size();
+        while (end > 0 && (w[end - 1] == ' ' || w[end - 1] == '\t'))
+            --end;
+        if (end == 0) continue;
+        std::size_t begin = 0;
+        while (w[begin] == ' ' || w[begin] == '\t')
+            ++begin;
+        if (end < w.size()) w.erase(end);
+        if (begin > 0) w.erase(0, begin);
+        if (&w != &words[kept]) words[kept] = std::move(w);
+        ++kept;
+    }
+    words.resize(kept);
 }
 
 } // namespace
@@ -91,8 +114,7 @@ std::optional<TuloConfig> TuloConfig::fromJson(const Json& v) {
     }
     js::read(v, "placement", c.placement);
     js::read(v, "dictation", c.dictation);
-    std::vector<std::string> words;
-    if (js::read(v, "words", words)) c.words = tidyWords(words);
+    js::read(v, "words", c.words);
     js::read(v, "aiPolish", c.aiPolish);
     js::read(v, "agents", c.agents);
     js::read(v, "cloudDictation", c.cloudDictation);
@@ -102,11 +124,16 @@ std::optional<TuloConfig> TuloConfig::fromJson(const Json& v) {
     js::read(v, "liveAudio", c.liveAudio);
     js::read(v, "halo", c.halo);
 
-    // The former default accent moves to the current one.
-    if (base::text::upper(c.accent) == "#C6B6FF") c.accent = "#F2F2F7";
-    c.focusMinutes = std::clamp(c.focusMinutes, focusMin, focusMax);
-    if (c.recipes.size() > recipeLimit) c.recipes.resize(recipeLimit);
+    c.finishReading();
     return c;
+}
+
+void TuloConfig::finishReading() {
+    // The former default accent moves to the current one.
+    if (isRetiredAccent(accent)) accent = "#F2F2F7";
+    focusMinutes = std::clamp(focusMinutes, focusMin, focusMax);
+    if (recipes.size() > recipeLimit) recipes.resize(recipeLimit);
+    tidyWords(words);
 }
 
 Json TuloConfig::toJson() const {

@@ -47,6 +47,9 @@ struct TuloConfig {
 
     // Fails only when `v` is not an object; every member that does not read keeps its default.
     static std::optional<TuloConfig> fromJson(const base::json::Json& v);
+    // The same from JSON text in one pass, without building a JSON tree (the stored value and
+    // setup codes are read this way): nullopt when the text is not JSON or not an object.
+    static std::optional<TuloConfig> fromJsonText(std::string_view text);
     // All 23 members, in the stored order (note "halo" follows "agents").
     base::json::Json toJson() const;
 
@@ -64,4 +67,8 @@ struct TuloConfig {
     static std::optional<TuloConfig> fromSetupCode(std::string_view text);
     // The Base64 part alone, as the "setup" link carries it.
     static std::optional<TuloConfig> fromPayload(std::string_view text);
+
+private:
+    // The rules every reader applies once the members are read (clamps, limits, the old accent).
+    void finishReading();
 };

@@ -10,11 +10,13 @@ using base::json::Json;
 
 namespace {
 
+// Reads through both readers, the JSON tree and the one-pass text reader, which must agree.
 TuloConfig read(const std::string& json) {
     const auto parsed = base::json::parse(json);
     EXPECT_TRUE(parsed) << json;
     const auto config = TuloConfig::fromJson(parsed.value_or(Json()));
     EXPECT_TRUE(config) << json;
+    EXPECT_EQ(TuloConfig::fromJsonText(json), config) << json;
     return config.value_or(TuloConfig{});
 }
 
@@ -64,6 +66,55 @@ TEST(TuloConfig, OnlyObjectsRead) {
     }
 }
 
+TEST(TuloConfig, TextReaderKeepsTheJsonGrammar) {
+    struct Case {
+        std::string text;
+        std::optional<bool> buddy; // nullopt: the text does not read
+    } cases[] = {
+        {R"({"buddy":false})", false},
+        {" \t\r\n{ \"buddy\" : false } \n", false},
+        {"\xEF\xBB\xBF{\"buddy\":false}", false}, // a byte-order mark is skipped
+        {R"({"buddy":false,"buddy":1})", true},   // the last member wins
+        {R"({"buddy":1,"buddy":false})", false},
+        {R"({"b\u0075ddy":false})", false}, // escaped names match
+        {R"({"buddy":false,"x":[1.5e3,-0,{"a":[null,true,"\ud83d\ude00"]}]})", false},
+        {R"({"buddy":false,"x":1e400})", std::nullopt}, // too big for a double
+        {R"({"buddy":false,"x":1e-400})", false},
+        {"{\"buddy\":false,\"x\":" + std::string(400, '9') + "}", std::nullopt},
+        {R"({"buddy":false,"x":01})", std::nullopt},
+        {R"({"buddy":false,"x":1.})", std::nullopt},
+        {R"({"buddy":false,"x":"\ud800"})", std::nullopt}, // lone surrogates
+        {R"({"buddy":false,"x":"\udc00"})", std::nullopt},
+        {R"({"buddy":false,"x":"\U0041"})", std::nullopt},
+        {"{\"buddy\":false,\"x\":\"\xC0\xAF\"}", std::nullopt},     // overlong UTF-8
+        {"{\"buddy\":false,\"x\":\"\xED\xA0\x80\"}", std::nullopt}, // a surrogate in UTF-8
+        {"{\"buddy\":false,\"x\":\"a\tb\"}", std::nullopt},         // raw control character
+        {R"({"buddy":false,})", std::nullopt},
+        {R"({"buddy":false} {})", std::nullopt},
+        {R"({"buddy":false)", std::nullopt},
+        {R"({"buddy":False})", std::nullopt},
+        {"{\"buddy\":false}\f", std::nullopt},
+        {" \xEF\xBB\xBF{}", std::nullopt},
+        {"[]", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto tree = base::json::parse(c.text);
+        const auto viaTree = tree ? TuloConfig::fromJson(*tree) : std::nullopt;
+        const auto viaText = TuloConfig::fromJsonText(c.text);
+        EXPECT_EQ(viaText, viaTree) << c.text;
+        EXPECT_EQ(viaText.has_value(), c.buddy.has_value()) << c.text;
+        if (viaText && c.buddy) {
+            EXPECT_EQ(viaText->buddy, *c.buddy) << c.text;
+        }
+    }
+    // Any depth of values the record does not use.
+    const std::string deep =
+        R"({"buddy":false,"x":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    ASSERT_TRUE(TuloConfig::fromJsonText(deep));
+    EXPECT_FALSE(TuloConfig::fromJsonText(deep)->buddy);
+}
+
 TEST(TuloConfig, BuiltInRecipes) {
     const auto& r = TuloConfig::defaultRecipes();
     ASSERT_EQ(r.size(), 4u);
@@ -86,9 +137,9 @@ TEST(TuloConfig, AccentRetiresOnlyTheOldDefault) {
         const char* stored;
         const char* read;
     } cases[] = {
-        {"#C6B6FF", "#F2F2F7"},           {"#c6b6ff", "#F2F2F7"},           {"#c6B6fF", "#F2F2F7"},
-        {"#C6B6FF ", "#C6B6FF "}, // not trimmed, so not the old default
-        {"#ff5a5f", "#ff5a5f"},   // other colours keep their letter case
+        {"#C6B6FF", "#F2F2F7"},           {"#c6b6ff", "#F2F2F7"},
+        {"#c6B6fF", "#F2F2F7"},           {"#C6B6FF ", "#C6B6FF "}, // not trimmed, so not the old default
+        {"#ff5a5f", "#ff5a5f"},                                     // other colours keep their letter case
         {"not a colour", "not a colour"}, {"#C6B6\xEF\xAC\x80", "#F2F2F7"}, // the ligature "ﬀ" upper-cases to
                                                                             // "FF"
     };
