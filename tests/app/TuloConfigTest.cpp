@@ -108,6 +108,8 @@ TEST(TuloConfig, TextReaderKeepsTheJsonGrammar) {
             EXPECT_EQ(viaText->buddy, *c.buddy) << c.text;
         }
     }
+    // Text after the value is refused even behind a NUL byte (where the tree parser stops).
+    EXPECT_FALSE(TuloConfig::fromJsonText(std::string("{}\0{}", 5)));
     // Any depth of values the record does not use.
     const std::string deep =
         R"({"buddy":false,"x":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
