@@ -3,6 +3,7 @@
 #include "app/Secrets.h"
 #include "platform/x11/SecretServiceKeychain.h"
 
+#include <QProcess>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -37,4 +38,17 @@ TEST(SecretService, StoreReplaceReadAndDeleteThroughSecrets) {
     EXPECT_TRUE(keychain->remove(Secrets::service, account));
 
     Secrets::useKeychain(nullptr);
+}
+
+TEST(SecretService, AKeyringThatNeverAnswersTimesOutAsNoneAndAFailedWrite) {
+    // In a bus of its own whose Secret Service swallows every call, both calls give up after
+    // the keychain's time-out instead of waiting on the keyring (D-Bus alone would wait 25 s each).
+    QProcess child;
+    child.start("dbus-run-session", {"--", TULO_STORE_CHILD, "stalled-keychain"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(child.waitForFinished(20000)) << "a keychain call hung";
+    EXPECT_EQ(child.readAllStandardOutput().trimmed().toStdString(), "read none, write failed");
+    const QByteArray log = child.readAllStandardError();
+    EXPECT_TRUE(log.contains("keychain read timed out") && log.contains("keychain write timed out"))
+        << log.toStdString();
 }

@@ -1,10 +1,17 @@
 // Helper program for the tests.
 //   store_test_child store DIR   changes the store in DIR in a tight loop until killed
 //   store_test_child clip TEXT   owns the clipboard with TEXT, says "ready", quits when stdin closes
+//   store_test_child stalled-keychain
+//                                takes the Secret Service's bus name and never answers, then
+//                                reads and writes a secret with a 1 s time-out (run it inside
+//                                its own dbus-run-session)
 #include "CrashSequence.h"
 #include "base/ManualScheduler.h"
+#include "platform/x11/SecretServiceKeychain.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <cstdio>
@@ -32,6 +39,24 @@ int main(int argc, char** argv) {
         });
         return app.exec();
     }
-    std::fprintf(stderr, "usage: store_test_child store DIR | clip TEXT\n");
+    if (argc == 2 && std::strcmp(argv[1], "stalled-keychain") == 0) {
+        QCoreApplication app(argc, argv);
+        // Swallows every call: a keyring that is stuck behind a prompt.
+        struct Silent : QDBusVirtualObject {
+            QString introspect(const QString&) const override { return {}; }
+            bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+        } silent;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.registerVirtualObject("/", &silent, QDBusConnection::SubPath) ||
+            !bus.registerService("org.freedesktop.secrets"))
+            return 4;
+        platform::SecretServiceKeychain keychain(1.0);
+        const auto value = keychain.read("com.dorvent.tulo", "anthropic");
+        const bool wrote = keychain.write("com.dorvent.tulo", "anthropic", "sk");
+        std::printf("read %s, write %s\n", value ? "some" : "none", wrote ? "ok" : "failed");
+        std::fflush(stdout);
+        std::_Exit(0); // the stuck jobs stay with the keychain thread; nothing to tidy
+    }
+    std::fprintf(stderr, "usage: store_test_child store DIR | clip TEXT | stalled-keychain\n");
     return 2;
 }
