@@ -10,10 +10,14 @@ Item {
     property real scaleFrom: 1
     property Item current: null
 
-    onKeyChanged: swap()
+    // Later, so that a key and its component changed together are both seen.
+    onKeyChanged: Qt.callLater(swap)
     Component.onCompleted: swap()
 
+    property string shownKey
     function swap() {
+        if (current && shownKey === key) return
+        shownKey = key
         if (current) current.leave(scaleFrom)
         current = slot.createObject(sw, { sourceComponent: component, scale: scaleFrom })
         current.enter()

@@ -101,7 +101,9 @@ XcbDesktop::XcbDesktop(QObject* parent) : QObject(parent) {
     if (const auto* ext = xcb_get_extension_data(c_, &xcb_shape_id); ext && ext->present) shape_ = true;
 
     // Other windows mapped or raised over ours: put ours back in front.
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // and the window manager's active window changing.
+    activeAtom_ = atom("_NET_ACTIVE_WINDOW");
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c_);
 
@@ -171,6 +173,19 @@ void XcbDesktop::readEvents() {
                 // The drag has moved the pointer by now; report it, since the source's pointer
                 // grab can keep later motion from reaching us.
                 if (leftDown_) dragged = true;
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (p->atom == activeAtom_ && activeHandler_) {
+                Reply r(xcb_get_property_reply(
+                    c_, xcb_get_property(c_, 0, root_, activeAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+                const unsigned active = (r && xcb_get_property_value_length(r.p) >= 4)
+                                            ? *static_cast<const std::uint32_t*>(xcb_get_property_value(r.p))
+                                            : 0;
+                if (active != lastActive_) {
+                    lastActive_ = active;
+                    if (active && !isOwnWindow(active)) activeHandler_();
+                }
             }
         } else if (type == XCB_MAP_NOTIFY || type == XCB_CONFIGURE_NOTIFY) {
             if (!levels_.empty() && !restackQueued_) {

@@ -8,6 +8,7 @@
 #include "platform/WindowStack.h"
 
 #include <QObject>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
     bool compositing() const override;
     bool isOwnWindow(WindowId window) const override;
 
+    // Called on the main thread when another window becomes the active one.
+    void setActiveWindowHandler(std::function<void()> handler) { activeHandler_ = std::move(handler); }
+
     // WindowList
     std::optional<std::vector<WindowDescription>> onScreenWindows() const override;
     std::int64_t ownPid() const override;
@@ -60,6 +64,9 @@ private:
     bool restackQueued_ = false;
     unsigned xdndSelection_ = 0;
     Handlers handlers_;
+    std::function<void()> activeHandler_;
+    unsigned activeAtom_ = 0;
+    unsigned lastActive_ = 0;
     int dragCount_ = 0;
     std::map<WindowId, int> levels_;
     // Resource ids of the app's own connections (Qt's and this one) share these bases.
