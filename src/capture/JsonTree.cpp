@@ -224,6 +224,7 @@ private:
         const auto& nodes = tree_.nodes_;
         const auto less = [&nodes](std::size_t a, std::size_t b) { return nodes[a].key < nodes[b].key; };
         const auto n = static_cast<std::size_t>(end - begin);
+        if (n < 2) return n;
         if (n <= 16) {
             for (auto i = begin + 1; i < end; ++i)
                 for (auto j = i; j != begin && less(*j, *(j - 1)); --j)
