@@ -1,5 +1,6 @@
 // Helper program for the tests.
-//   store_test_child store DIR   changes the store in DIR in a tight loop until killed
+//   store_test_child store DIR   loads the store in DIR, says "go", then changes it in a tight
+//                                loop until killed
 //   store_test_child clip TEXT   owns the clipboard with TEXT, says "ready", quits when stdin closes
 //   store_test_child stalled-keychain
 //                                takes the Secret Service's bus name and never answers, then
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         Store store(argv[2], clock);
         auto done = crash::changesDone(store.items());
         if (!done || store.memoryOnly()) return 3;
+        std::puts("go"); // loaded: the test's random kill delay starts now
+        std::fflush(stdout);
         for (long m = *done;; ++m)
             crash::apply(store, m);
     }
