@@ -3,6 +3,7 @@
 #include "base/QtScheduler.h"
 #include "island/BoxBlur.h"
 #include "island/Hub.h"
+#include "island/IslandShape.h"
 
 #include <QConicalGradient>
 #include <QPainter>
@@ -11,27 +12,7 @@
 #include <cmath>
 
 QPainterPath Halo::outlineFor(const QRectF& r, double topRadius, double bottomRadius, double topCorners) {
-    QPainterPath p;
-    if (r.width() <= 0 || r.height() <= 0) return p;
-    if (topCorners > 0) {
-        const double c = std::min(r.height() / 2, topCorners);
-        p.addRoundedRect(r, c, c);
-        return p;
-    }
-    const double t = std::min(r.width() / 4, std::max(0.0, topRadius));
-    double b = std::min(r.height() / 2, std::max(0.0, bottomRadius));
-    b = std::min(b, (r.width() - 2 * t) / 2);
-    const double x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
-    p.moveTo(x0, y0);
-    p.quadTo(x0 + t, y0, x0 + t, y0 + t);
-    p.lineTo(x0 + t, y1 - b);
-    p.quadTo(x0 + t, y1, x0 + t + b, y1);
-    p.lineTo(x1 - t - b, y1);
-    p.quadTo(x1 - t, y1, x1 - t, y1 - b);
-    p.lineTo(x1 - t, y0 + t);
-    p.quadTo(x1 - t, y0, x1, y0);
-    p.closeSubpath();
-    return p;
+    return IslandShape::path(r, topRadius, bottomRadius, topCorners);
 }
 
 Halo::Halo(QQuickItem* parent) : QQuickPaintedItem(parent) {

@@ -33,7 +33,30 @@ Item {
         shadowOpacity: body.layout.shadowOpacity
         Behavior on shadowOpacity { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
     }
-    // The halo and the start-up sweep overlays go here, over the outline and under the content.
+    // The halo and the start-up sweep, over the outline and under the content, with room around
+    // the outline for their glow.
+    Halo {
+        x: -margin
+        y: -margin
+        width: body.width + 2 * margin
+        height: body.height + 2 * margin
+        margin: 32
+        hub: body.hub
+        topRadius: body.shoulder
+        bottomRadius: body.corner
+        topCorners: body.layout.topCorners
+    }
+    Ignition {
+        x: -margin
+        y: -margin
+        width: body.width + 2 * margin
+        height: body.height + 2 * margin
+        margin: 32
+        hub: body.hub
+        topRadius: body.shoulder
+        bottomRadius: body.corner
+        topCorners: body.layout.topCorners
+    }
 
     IslandContent {
         x: body.shoulder

@@ -23,33 +23,21 @@ Item {
 
     Component {
         id: compactView
-        Item {
-            // CompactView: the band with its ears (and the lyric strip under it).
-            Item { id: band; width: parent.width; height: content.layout.bandHeight }
+        CompactView {
+            width: content.width
+            height: content.height
+            hub: content.hub
         }
     }
     Component {
         id: alertView
-        Item {
-            // AlertView: the alert on screen (its symbol, texts and buttons) below the band.
-            Column {
-                x: 22
-                y: content.layout.cutHeight + 8
-                spacing: 2
-                Text {
-                    text: content.hub.alert ? content.hub.alert.title : ""
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                }
-                Text {
-                    text: content.hub.alert ? content.hub.alert.detail : ""
-                    textFormat: Text.PlainText
-                    color: Qt.rgba(1, 1, 1, 0.58)
-                    font.pixelSize: 12
-                }
-            }
+        AlertView {
+            width: content.width
+            height: content.height
+            hub: content.hub
+            cutHeight: content.layout.cutHeight
+            // A view shows the alert it was made for, also while it fades out.
+            Component.onCompleted: alert = content.hub.alert
         }
     }
     Component { id: panelView; Item { /* PanelView: tab bar and the selected tab */ } }
