@@ -15,9 +15,10 @@ Mood toMood(int v) {
     return v >= 0 && v <= static_cast<int>(Mood::tired) ? static_cast<Mood>(v) : Mood::calm;
 }
 
-// A pupil that moves less than a tenth of a point shows no change; skip such frames.
+// A pupil that moves less than a quarter of a point shows hardly any change (it is drawn
+// antialiased at that offset); skip such frames.
 EyeModel::Look settle(EyeModel::Look l) {
-    return {std::round(l.width * 10) / 10, std::round(l.height * 10) / 10};
+    return {std::round(l.width * 4) / 4, std::round(l.height * 4) / 4};
 }
 
 void drawShape(QPainter& p, QPointF c, const EyeModel::Drawing& d, const QColor& tint) {

@@ -161,7 +161,7 @@ TEST(EyeClockTest, EyesLookAtThePointerAndFallAsleepWhileTheUserIsAway) {
     rig.pointer = QPointF(1205, 1061);
     rig.ticks.advance(2.0);
     ASSERT_TRUE(rig.right.drawing().pupil);
-    EXPECT_NEAR(rig.right.drawing().pupil->cx, 0.8 * 1.3, 1e-9);
+    EXPECT_NEAR(rig.right.drawing().pupil->cx, 0.8 * 1.3, 0.1); // drawn in quarter-point steps
     EXPECT_NEAR(rig.right.drawing().pupil->cy, 0, 1e-9);
 
     rig.idle.idle = 151;
