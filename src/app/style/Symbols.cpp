@@ -67,6 +67,7 @@ constexpr std::array table{
     Entry{"hand.tap.fill", "touch_app", 0xe913},
     Entry{"headphones", "headphones", 0xf01f},
     Entry{"heart.fill", "favorite", 0xe87d},
+    Entry{"hourglass", "hourglass_empty", 0xe88b}, // the app's own "not yet" notices
     Entry{"info.circle", "info", 0xe88e},
     Entry{"italic", "format_italic", 0xe23f},
     Entry{"ladybug.fill", "bug_report", 0xe868},
