@@ -23,8 +23,10 @@ endfunction()
 
 # tulo_test(name SOURCES ... LIBS ... [GUI]): a GoogleTest program registered with CTest.
 # GUI tests get a QApplication from tests/support's main; others a QCoreApplication.
+# OWN_DISPLAY runs each test of the program on an X server and session bus of its own: for
+# tests that drive real windows, input or bus names, which other tests must not disturb.
 function(tulo_test name)
-  cmake_parse_arguments(ARG "GUI;PLAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PLAIN;OWN_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE tulo_test_main_gui)
@@ -35,6 +37,11 @@ function(tulo_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tulo_test_support GTest::gmock)
   tulo_warnings(${name})
+  if(ARG_OWN_DISPLAY)
+    # CTest runs discovered tests through the target's emulator.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/isolated-display)
+  endif()
   # Discovery runs at test time, inside the test environment (display, D-Bus, private home).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TZ=America/Los_Angeles")
