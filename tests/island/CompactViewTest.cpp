@@ -5,15 +5,18 @@
 #include "island/BuddyEye.h"
 #include "island/FileDragSource.h"
 #include "island/HubFixture.h"
+#include "island/IslandLayout.h"
 #include "island/LivePulse.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
@@ -171,4 +174,45 @@ TEST_F(CompactViewTest, DraggingTheMiddleOfAnAlertRowDragsItsFile) {
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.front(), QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")));
     FileDragSource::setStarter({});
+}
+
+TEST_F(CompactViewTest, AnAlertWithANewIdReplacesTheView) {
+    IslandLayout layout(hub());
+    engine.rootContext()->setContextProperty(QStringLiteral("theLayout"), &layout);
+    ASSERT_TRUE(
+        load("import QtQuick\nimport Tulo.Island\nIslandContent { width: 500; height: 108; hub: theHub; "
+             "layout: theLayout }"));
+    auto alertRows = [&] {
+        QList<QQuickItem*> rows;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == QStringLiteral("alertRow")) rows.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(root.get());
+        return rows;
+    };
+    hub().show(alertWithActions(std::nullopt));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(alertRows().size(), 1);
+    QPointer<QQuickItem> first = alertRows().front()->parentItem();
+
+    auto second = alertWithActions(std::nullopt);
+    second.title = "Break's over";
+    second.tint = Color::hex("#FF8FB8");
+    hub().dismissAlert();
+    hub().show(std::move(second));
+    clock.advance(Hub::alertPause + 0.01);
+    QCoreApplication::processEvents();
+    QQuickItem* current = nullptr;
+    for (QQuickItem* row : alertRows())
+        if (row->parentItem() != first) current = row->parentItem();
+    ASSERT_TRUE(current) << "a new view for the new alert";
+    EXPECT_EQ(current->property("alert").toMap().value(QStringLiteral("title")).toString(),
+              QStringLiteral("Break's over"));
+    QQuickItem* primary = byName(current, QStringLiteral("alertAction1"));
+    ASSERT_TRUE(primary);
+    EXPECT_TRUE(primary->property("hasTint").toBool());
+    EXPECT_EQ(primary->property("tint").value<QColor>(), QColor(0xFF, 0x8F, 0xB8));
+    EXPECT_FALSE(byName(current, QStringLiteral("alertAction0"))->property("hasTint").toBool());
 }
