@@ -9,6 +9,7 @@
 // does not use are checked and skipped without recursion, so any nesting depth is safe.
 #include "app/TuloConfig.h"
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -247,13 +248,18 @@ private:
                 std::uint64_t w;
                 std::memcpy(&w, p_, 8);
                 constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-                // The usual zero-byte and less-than tests; exact about whether any byte matches.
+                // The usual zero-byte and less-than tests: exact about whether any byte matches,
+                // and the lowest flagged byte is the first match.
                 const std::uint64_t quote = w ^ (ones * '"');
                 const std::uint64_t slash = w ^ (ones * '\\');
                 const std::uint64_t special =
                     (w | ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((slash - ones) & ~slash)) &
                     highs;
-                if (special) break;
+                if (special) {
+                    if constexpr (std::endian::native == std::endian::little)
+                        p_ += std::countr_zero(special) / 8;
+                    break;
+                }
                 p_ += 8;
             }
             while (p_ < end_) {
@@ -261,7 +267,7 @@ private:
                 if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
                 ++p_;
             }
-            if (out) out->append(run, p_);
+            if (out) out->append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {

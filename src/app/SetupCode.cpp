@@ -82,48 +82,50 @@ std::string TuloConfig::base64url(std::string_view bytes) {
 // whole byte ignored).
 std::optional<std::string> TuloConfig::unbase64url(std::string_view text) {
     std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t written = 0;
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const auto* p = begin;
     std::size_t digits = 0;
     std::size_t pads = 0;
     std::uint32_t bits = 0;
     int count = 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
+    while (p < end) {
         // Four digits at a byte boundary make three bytes: the common case, taken whole.
-        if (count == 0 && pads == 0 && i + 4 <= text.size()) {
-            const unsigned a = classes[in[i]], b = classes[in[i + 1]], c = classes[in[i + 2]],
-                           d = classes[in[i + 3]];
-            if ((a | b | c | d) < 64) {
+        if (count == 0 && pads == 0) {
+            while (end - p >= 4) {
+                const unsigned a = classes[p[0]], b = classes[p[1]], c = classes[p[2]], d = classes[p[3]];
+                if ((a | b | c | d) >= 64) break;
                 const std::uint32_t n = (a << 18) | (b << 12) | (c << 6) | d;
-                out[written] = static_cast<char>(n >> 16);
-                out[written + 1] = static_cast<char>((n >> 8) & 0xFF);
-                out[written + 2] = static_cast<char>(n & 0xFF);
-                written += 3;
+                dst[0] = static_cast<unsigned char>(n >> 16);
+                dst[1] = static_cast<unsigned char>(n >> 8);
+                dst[2] = static_cast<unsigned char>(n);
+                dst += 3;
+                p += 4;
                 digits += 4;
-                i += 4;
-                continue;
             }
+            if (p == end) break;
         }
-        const unsigned char k = classes[in[i]];
+        const unsigned char k = classes[*p];
         if (k < 64) {
             if (pads > 0) return std::nullopt; // "=" before the end
             bits = (bits << 6) | k;
             count += 6;
             if (count >= 8) {
                 count -= 8;
-                out[written++] = static_cast<char>((bits >> count) & 0xFF);
+                *dst++ = static_cast<unsigned char>(bits >> count);
             }
             ++digits;
-            ++i;
+            ++p;
         } else if (k == space) {
-            ++i;
+            ++p;
         } else if (k == pad) {
             ++pads;
-            ++i;
+            ++p;
         } else if (k == multibyte) {
-            const std::size_t len = unicodeSpaceAt(text, i);
+            const std::size_t len = unicodeSpaceAt(text, static_cast<std::size_t>(p - begin));
             if (len == 0) return std::nullopt;
-            i += len;
+            p += len;
         } else {
             return std::nullopt;
         }
@@ -131,7 +133,7 @@ std::optional<std::string> TuloConfig::unbase64url(std::string_view text) {
     // The "=" that completing the last group of four would add.
     pads += (4 - (digits + pads) % 4) % 4;
     if (pads > 2) return std::nullopt;
-    out.resize(written);
+    out.resize(static_cast<std::size_t>(dst - reinterpret_cast<unsigned char*>(out.data())));
     return out;
 }
 
@@ -148,7 +150,20 @@ std::optional<TuloConfig> TuloConfig::fromPayload(std::string_view text) {
 
 std::optional<TuloConfig> TuloConfig::fromSetupCode(std::string_view text) {
     if (text.size() > maxCodeBytes) return std::nullopt;
-    const std::string code = base::text::trim(text, base::text::Space::whitespaceAndNewlines);
-    if (!std::string_view(code).starts_with(codePrefix)) return std::nullopt;
-    return fromPayload(std::string_view(code).substr(codePrefix.size()));
+    // Only the leading white space needs trimming here: the payload reader drops white space
+    // anywhere, the trailing run included.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (classes[c] == space) {
+            ++i;
+        } else if (const std::size_t n = c >= 0x80 ? unicodeSpaceAt(text, i) : 0) {
+            i += n;
+        } else {
+            break;
+        }
+    }
+    text.remove_prefix(i);
+    if (!text.starts_with(codePrefix)) return std::nullopt;
+    return fromPayload(text.substr(codePrefix.size()));
 }
