@@ -5,42 +5,15 @@
 #include "base/QtScheduler.h"
 #include "island/Engine.h"
 #include "island/Hub.h"
-#include "island/IslandGeometry.h"
+#include "island/IslandWindow.h"
 #include "island/services/StandIns.h"
 #include "platform/Haptics.h"
 #include "platform/x11/LogSounds.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QQmlExtensionPlugin>
 
-namespace {
-
-// The screens as the geometry wants them: global points with y up from the primary screen's
-// bottom edge. Linux screens have no notch.
-GeometryInputs screenInputs(const base::Defaults& defaults) {
-    GeometryInputs in;
-    in.fit = IslandFit::read(defaults);
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary == nullptr) return in;
-    const double top = primary->geometry().y() + primary->geometry().height();
-    auto flip = [top](const QRect& r) {
-        return geo::Rect{double(r.x()), top - (r.y() + r.height()), double(r.width()), double(r.height())};
-    };
-    QList<QScreen*> screens = QGuiApplication::screens();
-    screens.removeAll(primary);
-    screens.prepend(primary);
-    for (QScreen* s : screens) {
-        platform::ScreenDescription d;
-        d.name = s->name().toStdString();
-        d.frame = flip(s->geometry());
-        d.visibleFrame = flip(s->availableGeometry());
-        in.screens.push_back(std::move(d));
-    }
-    in.mainIndex = 0;
-    return in;
-}
-
-} // namespace
+// The island's views and items, linked in statically.
+Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 
 struct TuloApp::Parts {
     base::QtScheduler& scheduler = base::QtScheduler::shared();
@@ -48,12 +21,14 @@ struct TuloApp::Parts {
     platform::LogSounds sounds;
     platform::NoHaptics haptics;
     services::StandIns standIns;
+    // The screens and the X connection come first: the hub asks them for its geometry.
+    IslandDesktop desktop;
     Engine engine{standIns.neighbours(), scheduler};
-    Hub hub{Hub::Deps{scheduler, defaults, engine, standIns.neighbours(), sounds, haptics,
-                      [this](const std::string& placement) {
-                          return IslandGeometry::current(placement, screenInputs(defaults));
-                      }}};
+    Hub hub{
+        Hub::Deps{scheduler, defaults, engine, standIns.neighbours(), sounds, haptics,
+                  [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
     AppDelegate delegate{AppDelegate::Parts{hub, engine, standIns.neighbours(), scheduler, defaults}};
+    std::unique_ptr<IslandWindow> island; // made at launch, kept for the life of the app
 };
 
 TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>()) {
@@ -64,11 +39,14 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
 }
 
 TuloApp::~TuloApp() {
+    p_->island.reset();
     Hub::setShared(nullptr);
     Engine::setShared(nullptr);
 }
 
 void TuloApp::launch(bool statusItem) {
+    // The island is on screen before the services start, so their first alerts have a window.
+    if (!p_->island) p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
     p_->delegate.applicationDidFinishLaunching(statusItem);
 }
 
