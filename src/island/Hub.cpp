@@ -408,38 +408,6 @@ void Hub::removeAlertAtOnce() {
     emit haloChanged();
 }
 
-// ---- pointer and drops ----
-
-void Hub::hover(bool inside) {
-    hint("hovering", AnimationHint::none());
-    hovering_ = inside;
-    emit hoveringChanged();
-    if (inside) {
-        closeWork_.cancel();
-        lastInteraction_ = scheduler_.monotonic();
-        return;
-    }
-    openWork_.cancel();
-    // Each time the pointer leaves, the alert on screen gets its full time again.
-    if (alert_) scheduleAlertEnd();
-}
-
-void Hub::beginDrop() {
-    if (phase_ != Phase::compact && phase_ != Phase::drop) return;
-    dropEndWork_.cancel();
-    removeAlertAtOnce();
-    setPhase(Phase::drop);
-}
-
-void Hub::endDropSoon() {
-    if (phase_ != Phase::drop) return;
-    dropEndWork_.start(0.5, [this] {
-        if (phase_ != Phase::drop) return;
-        setDropTargeted(false);
-        collapse();
-    });
-}
-
 // ---- moods, halo, listening, the sweep ----
 
 void Hub::feel(Mood mood, double seconds) {

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
+#include <QPointF>
 #include <QStringList>
 #include <QVariant>
 #include <cstddef>
@@ -181,10 +182,26 @@ public:
     Q_INVOKABLE void runAlertAction(int index);
     std::size_t queued() const { return queue_.size(); }
 
-    // ---- pointer and drops (the hold of an alert, and the drop phase) ----
+    // ---- pointer, presses and drops (HubGestures.cpp) ----
+    static constexpr double hoverOpenDelay = 0.2;    // resting on the compact island opens it
+    static constexpr double hoverCloseDelay = 0.5;   // after leaving a panel that hover opened
+    static constexpr double recipesCloseDelay = 1.2; // after leaving a strip opened by a click
+    static constexpr double holdDelay = 0.38;        // a press released sooner is a tap
+
     Q_INVOKABLE void hover(bool inside);
+    // Points in the island root's coordinates (x from its left edge, y down from its top).
+    Q_INVOKABLE void pressChanged(QPointF at, QPointF start);
+    Q_INVOKABLE void pressEnded(QPointF at);
+    // The press was taken away (the island changed under it): neither a tap nor a hold.
+    Q_INVOKABLE void pressCancelled();
+    // The recipe strip: by a hold it is picked from by sliding and closes on letting go; opened
+    // otherwise (a right click, the hot key) it closes a moment after the pointer leaves.
+    Q_INVOKABLE void showRecipes(bool byHold);
     Q_INVOKABLE void beginDrop();
     Q_INVOKABLE void endDropSoon();
+    // Whether any mouse button is down anywhere on the desktop; set by the island window. A
+    // hover never opens the island under a button that is down (a drag passing over it).
+    std::function<bool()> mouseButtonsDown;
 
     // ---- moods, halo, listening, the start-up sweep ----
     void feel(Mood mood, double seconds = 2.4);
@@ -276,6 +293,7 @@ private:
     base::Timer timer_;
     std::vector<base::Scheduler::TimerId> laterWork_; // fire-and-forget, cancelled with the hub
     bool openedByTap_ = false;
+    bool pressing_ = false;      // between the first pressChanged and pressEnded
     double lastInteraction_ = 0; // monotonic seconds
 
     std::vector<AnimationHint> animations_;

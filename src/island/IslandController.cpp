@@ -3,6 +3,7 @@
 #include "island/Hub.h"
 #include "island/IslandLayout.h"
 #include "island/IslandPanel.h"
+#include "platform/PointerMonitor.h"
 #include "platform/Screens.h"
 #include "platform/WindowStack.h"
 #include "platform/x11/Coordinates.h"
@@ -45,6 +46,7 @@ IslandController::IslandController(Deps d, QObject* parent)
     connect(panel_.get(), &QWindow::widthChanged, this, [this](int w) { hub_.setRootWidth(w); });
 
     hub_.onLayout = [this] { fit(false); };
+    hub_.mouseButtonsDown = [&pointer = d.pointer] { return pointer.anyButtonDown(); };
     panel_->create();
     fit(true);
     panel_->show();
@@ -77,6 +79,7 @@ IslandController::IslandController(Deps d, QObject* parent)
 
 IslandController::~IslandController() {
     hub_.onLayout = nullptr;
+    hub_.mouseButtonsDown = nullptr;
 }
 
 Fit::Inputs IslandController::fitInputs() const {

@@ -192,8 +192,7 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
 }
 
-// Enabled once the hub's hover schedules its open (the gesture operations come with the hub).
-TEST_F(IslandWindow, DISABLED_HoverOpensAfterTheDelay) {
+TEST_F(IslandWindow, HoverOpensAfterTheDelay) {
     const int cx = topCentre().x();
     xdotool({"mousemove", QString::number(cx), "8"});
     ASSERT_TRUE(waitFor([&] { return hub->hovering(); }));

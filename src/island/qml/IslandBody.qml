@@ -91,6 +91,9 @@ Item {
             else
                 body.hub.toggle() // until the press gestures arrive, a click opens and closes
         }
+        onCanceled: {
+            if (typeof body.hub.pressCancelled === "function") body.hub.pressCancelled()
+        }
     }
 
     DropArea {
