@@ -7,6 +7,9 @@
 namespace base::json {
 
 std::optional<Json> parse(std::string_view text) noexcept {
+    // nlohmann's reader takes a NUL byte for the end of the input and would accept "{}\0junk";
+    // a raw NUL is never valid JSON, inside strings or out.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     try {
         Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
         if (v.is_discarded()) return std::nullopt;

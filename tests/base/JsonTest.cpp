@@ -10,6 +10,8 @@ TEST(Json, ParseRefusesWhatIsNotOneCompleteValue) {
         EXPECT_FALSE(json::parse(bad)) << bad;
     }
     EXPECT_TRUE(json::parse(" {\"a\": [1, 2]} "));
+    EXPECT_FALSE(json::parse(std::string_view("{}\0{\"x\"", 7))); // nothing may follow a NUL unseen
+    EXPECT_FALSE(json::parse(std::string_view("\"a\0b\"", 5)));
     // Deep nesting neither crashes nor overflows the stack, whether it parses or not.
     std::string deep(100000, '[');
     EXPECT_FALSE(json::parse(deep));
