@@ -4,9 +4,8 @@
 // with base::json::parse and reading it with TuloConfig::fromJson: the same JSON grammar
 // (RFC 8259, UTF-8 checked, a leading byte-order mark skipped, a number too big for a double
 // refused), the last of two members with the same name wins, and the same forgiving and strict
-// member rules. One difference: the tree parser takes a NUL byte as the end of the text, so it
-// reads "{}" followed by a NUL and anything; here text after the value is always refused. Values the record
-// does not use are checked and skipped without recursion, so any nesting depth is safe.
+// member rules; a NUL byte anywhere is refused by both. Values the record does not use are
+// checked and skipped without recursion, so any nesting depth is safe.
 #include "app/TuloConfig.h"
 
 #include <bit>

@@ -358,6 +358,12 @@ std::variant<Tree, Failure> read(std::string_view text) {
     try {
         std::string substituted;
         NumberTexts numbers = scanNumbers(text, substituted);
+        // The parser takes a NUL byte for the end of the input and would pass "{}\0junk"; a
+        // control byte in its place is refused where the NUL stood.
+        if (text.find('\0') != std::string_view::npos) {
+            if (substituted.empty()) substituted.assign(text);
+            std::replace(substituted.begin(), substituted.end(), '\0', '\x01');
+        }
         const std::string_view input = substituted.empty() ? text : std::string_view(substituted);
         Builder builder(text, std::move(numbers));
         const bool ok = Json::sax_parse(input.begin(), input.end(), &builder, Json::input_format_t::json,

@@ -82,6 +82,12 @@ TEST(Json, BrokenForms) {
         EXPECT_FALSE(d->detail.empty());
         EXPECT_EQ(d->detail.find("[json.exception"), std::string::npos) << d->detail;
     }
+    // A NUL byte is never JSON, even when what comes before it is.
+    for (const std::string& text : {std::string("{}\0{\"x\": 1}", 12), std::string("[1, \0]", 6)}) {
+        const auto d = ClipDecoder::json(text);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->title, "Broken JSON");
+    }
     // The reader's own message, cut to 90 characters.
     const auto d = ClipDecoder::json(R"({"a"})");
     EXPECT_EQ(d->detail.size(), 90u);
