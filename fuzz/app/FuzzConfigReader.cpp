@@ -11,14 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    // The tree parser stops at a NUL byte, so it reads "{}" followed by a NUL and anything; the
-    // text reader refuses such text. Up to the first NUL both must agree.
-    const std::string upToNul = bytes.substr(0, bytes.find('\0'));
     const auto tree = base::json::parse(bytes);
     const auto viaTree = tree ? TuloConfig::fromJson(*tree) : std::nullopt;
-    const auto viaText = TuloConfig::fromJsonText(bytes);
-    if (upToNul.size() == bytes.size() ? viaText != viaTree : (viaText && viaText != viaTree)) std::abort();
-    if (upToNul.size() < bytes.size() && TuloConfig::fromJsonText(upToNul) != viaTree) std::abort();
+    if (TuloConfig::fromJsonText(bytes) != viaTree) std::abort();
 
     base::MemoryDefaults defaults;
     defaults.setData(ConfigStore::key, bytes);
