@@ -173,6 +173,13 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     testing_support::ScratchDir dir;
     const QString file = QString::fromStdString(dir.path() + "/note.txt");
     testing_support::writeAll(file.toStdString(), "hello");
+    QList<QUrl> dropped;
+    bool called = false;
+    island->onDrop = [&](const QList<QUrl>& urls, const QString&) {
+        called = true;
+        dropped = urls;
+        return false; // not taken: the drop zone closes on its own
+    };
     Client source({"drag", "100", "300", "200", "200", file});
     ASSERT_TRUE(source.said("ready"));
     xdotool({"mousemove", "200", "400", "mousedown", "1"});
@@ -188,6 +195,9 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     EXPECT_TRUE(hub->dropTargeted());
     xdotool({"mouseup", "1"});
     EXPECT_TRUE(source.said("dropped"));
+    // Capture is handed the file that was dropped.
+    EXPECT_TRUE(waitFor([&] { return called; }));
+    EXPECT_EQ(dropped, QList<QUrl>{QUrl::fromLocalFile(file)});
     // The drop ends the drag: without capture taking it, the island returns to compact.
     EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
 }

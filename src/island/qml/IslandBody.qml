@@ -96,13 +96,30 @@ Item {
         }
     }
 
+    // What a drag from another app carries is read when it comes over the island: on X11 the
+    // data asked for again at the drop can come back empty (the source is already finishing),
+    // while the same drag's data read on entering is complete.
     DropArea {
         anchors.fill: parent
         keys: ["text/uri-list", "text/plain", "text/x-moz-url", "image/png", "image/jpeg"]
-        onEntered: body.hub.dropTargeted = true
-        onExited: body.hub.dropTargeted = false
+        property var offeredUrls: []
+        property string offeredText: ""
+        onEntered: (drag) => {
+            offeredUrls = drag.urls
+            offeredText = drag.hasText ? drag.text : ""
+            body.hub.dropTargeted = true
+        }
+        onExited: {
+            offeredUrls = []
+            offeredText = ""
+            body.hub.dropTargeted = false
+        }
         onDropped: (drop) => {
-            drop.accepted = body.controller.drop(drop.urls, drop.hasText ? drop.text : "")
+            const urls = drop.urls.length > 0 ? drop.urls : offeredUrls
+            const text = drop.hasText && drop.text !== "" ? drop.text : offeredText
+            offeredUrls = []
+            offeredText = ""
+            drop.accepted = body.controller.drop(urls, text)
         }
     }
 }
