@@ -100,6 +100,7 @@ void IslandController::fit(bool immediate) {
 void IslandController::setFrame(const geo::Rect& r) {
     frame_ = r;
     panel_->setGeometry(platform::coords::toQt(r, primary()).toAlignedRect());
+    updateShape();
 }
 
 geo::Rect IslandController::bodyFrame() const {
@@ -112,9 +113,12 @@ geo::Rect IslandController::bodyFrame() const {
 void IslandController::updateShape() {
     const geo::Rect body = bodyFrame();
     const bool clip = !stack_.compositing();
-    if (body == shapeBody_ && clip == shapeClip_ && frame_ == fitter_.frameNow()) return;
+    // The shape is in the window's own coordinates: a move of the window (the delayed shrink
+    // from the union frame) moves it too.
+    if (body == shapeBody_ && clip == shapeClip_ && frame_ == shapeFrame_) return;
     shapeBody_ = body;
     shapeClip_ = clip;
+    shapeFrame_ = frame_;
     const double dpr = panel_->devicePixelRatio();
     const double lx = body.x - frame_.x;
     const double ly = frame_.maxY() - body.maxY();

@@ -87,6 +87,7 @@ private:
     base::Timer scrollEnd_;
     geo::Rect frame_;
     geo::Rect shapeBody_;
+    geo::Rect shapeFrame_; // the window frame the shape was cut for
     bool shapeClip_ = false;
     bool refitQueued_ = false;
 };

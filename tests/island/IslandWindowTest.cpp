@@ -167,6 +167,12 @@ TEST_F(IslandWindow, ClickOnTheIslandIsOurs) {
     // The open panel's window is much larger; a click well outside it collapses the island.
     xdotool({"mousemove", "20", "900", "click", "1"});
     EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
+    // Once the window has shrunk back a moment later, the island still takes the click.
+    ASSERT_TRUE(waitFor([&] { return listed() && listed()->width == 124; }));
+    settle(200);
+    xdotool({"mousemove", QString::number(cx), "5", "click", "1"});
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::open; }));
+    EXPECT_FALSE(below.said("pressed", 300));
 }
 
 TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
