@@ -8,7 +8,7 @@
 #include "island/IslandWindow.h"
 #include "island/services/StandIns.h"
 #include "platform/Haptics.h"
-#include "platform/x11/LogSounds.h"
+#include "platform/x11/CanberraSounds.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -18,7 +18,7 @@ Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 struct TuloApp::Parts {
     base::QtScheduler& scheduler = base::QtScheduler::shared();
     base::JsonFileDefaults defaults{scheduler};
-    platform::LogSounds sounds;
+    platform::CanberraSounds sounds;
     platform::NoHaptics haptics;
     services::StandIns standIns;
     // The screens and the X connection come first: the hub asks them for its geometry.

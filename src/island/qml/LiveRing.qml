@@ -11,10 +11,10 @@ Item {
     width: size
     height: size
 
-    // The ring's own line width is set where the style kit names it; the frame is 19 x 19.
     Ring {
         anchors.fill: parent
         progress: slot.progress
         tint: slot.tint
+        lineWidth: slot.lineWidth
     }
 }
