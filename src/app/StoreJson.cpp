@@ -1,5 +1,7 @@
 #include "app/StoreJson.h"
 
+#include "base/Json.h"
+
 #include "base/Text.h"
 
 #include <charconv>
@@ -13,46 +15,7 @@ namespace {
 // bounds the stack a hostile file can take.
 constexpr int maxDepth = 256;
 
-void appendEscaped(std::string& out, std::string_view raw) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const auto c = static_cast<unsigned char>(raw[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(raw.substr(run, i - run));
-        run = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    out.append(raw.substr(run));
-    out += '"';
-}
+void appendEscaped(std::string& out, std::string_view raw) { base::json::appendQuoted(out, raw); }
 
 void appendCodePoint(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {

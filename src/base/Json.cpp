@@ -1,6 +1,5 @@
 #include "base/Json.h"
 
-
 #include <cmath>
 #include <limits>
 
@@ -11,7 +10,8 @@ std::optional<Json> parse(std::string_view text) noexcept {
     // a raw NUL is never valid JSON, inside strings or out.
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     try {
-        Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+        Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                             /*ignore_comments=*/false);
         if (v.is_discarded()) return std::nullopt;
         return v;
     } catch (...) {
@@ -26,6 +26,47 @@ std::string dump(const Json& value, bool pretty) {
     } catch (...) {
         return {};
     }
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    out.append(s.substr(plain));
+    out.push_back('"');
 }
 
 std::optional<bool> asBool(const Json& v) {
@@ -78,8 +119,7 @@ const Json* member(const Json& v, std::string_view key) {
 }
 
 namespace {
-template <typename T, typename F>
-bool readWith(const Json& obj, std::string_view key, T& out, F convert) {
+template <typename T, typename F> bool readWith(const Json& obj, std::string_view key, T& out, F convert) {
     const Json* m = member(obj, key);
     if (m == nullptr) return false;
     auto value = convert(*m);
@@ -89,8 +129,12 @@ bool readWith(const Json& obj, std::string_view key, T& out, F convert) {
 }
 } // namespace
 
-bool read(const Json& obj, std::string_view key, bool& out) { return readWith(obj, key, out, asBool); }
-bool read(const Json& obj, std::string_view key, std::int64_t& out) { return readWith(obj, key, out, asInt); }
+bool read(const Json& obj, std::string_view key, bool& out) {
+    return readWith(obj, key, out, asBool);
+}
+bool read(const Json& obj, std::string_view key, std::int64_t& out) {
+    return readWith(obj, key, out, asInt);
+}
 bool read(const Json& obj, std::string_view key, int& out) {
     std::int64_t v = 0;
     if (!read(obj, key, v)) return false;
@@ -98,9 +142,15 @@ bool read(const Json& obj, std::string_view key, int& out) {
     out = static_cast<int>(v);
     return true;
 }
-bool read(const Json& obj, std::string_view key, double& out) { return readWith(obj, key, out, asDouble); }
-bool read(const Json& obj, std::string_view key, std::string& out) { return readWith(obj, key, out, asText); }
-bool read(const Json& obj, std::string_view key, std::vector<std::string>& out) { return readWith(obj, key, out, asTexts); }
+bool read(const Json& obj, std::string_view key, double& out) {
+    return readWith(obj, key, out, asDouble);
+}
+bool read(const Json& obj, std::string_view key, std::string& out) {
+    return readWith(obj, key, out, asText);
+}
+bool read(const Json& obj, std::string_view key, std::vector<std::string>& out) {
+    return readWith(obj, key, out, asTexts);
+}
 
 std::optional<bool> boolAt(const Json& obj, std::string_view key) {
     const Json* m = member(obj, key);

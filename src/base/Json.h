@@ -19,6 +19,10 @@ std::optional<Json> parse(std::string_view text) noexcept;
 // Compact or pretty (two-space indent) text; invalid UTF-8 in strings is replaced, never thrown.
 std::string dump(const Json& value, bool pretty = false);
 
+// Appends `s` as a JSON string: quotes, backslash and control characters escaped (\n, \t, …,
+// else \u00XX), everything else byte for byte. `s` should be valid UTF-8.
+void appendQuoted(std::string& out, std::string_view s);
+
 // Typed views of one value.
 std::optional<bool> asBool(const Json& v);           // only true and false
 std::optional<std::int64_t> asInt(const Json& v);    // whole numbers that fit in 64 bits

@@ -1,5 +1,7 @@
 #include "base/Text.h"
 
+#include "base/IcuText.h"
+
 #include <QString>
 #include <memory>
 #include <unicode/brkiter.h>
@@ -21,27 +23,6 @@ char32_t next(std::string_view s, std::size_t& i) {
     return static_cast<char32_t>(c);
 }
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
-// One character break iterator per thread; creating one costs far more than using it.
-icu::BreakIterator* characterIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> bi(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(bi) : nullptr;
-    }();
-    return it.get();
-}
-
 // Byte offset after `limit` clusters, or npos when the text has no more than `limit`. Walks
 // the UTF-8 bytes in place (no copy of the text) and stops as soon as the answer is known.
 // Ill-formed sequences count as one U+FFFD each.
@@ -49,7 +30,7 @@ std::size_t clusterLimit(std::string_view s, std::size_t limit, std::size_t* cou
     UErrorCode status = U_ZERO_ERROR;
     UText ut = UTEXT_INITIALIZER;
     utext_openUTF8(&ut, s.data(), static_cast<int64_t>(s.size()), &status);
-    icu::BreakIterator* bi = characterIterator();
+    icu::BreakIterator* bi = icutext::characterBreaks();
     std::size_t n = 0;
     std::size_t cut = std::string_view::npos;
     if (U_SUCCESS(status) && bi != nullptr) {
@@ -180,21 +161,21 @@ bool graphemesExceed(std::string_view s, std::size_t limit) {
 }
 
 std::string upper(std::string_view s) {
-    icu::UnicodeString u = toUnicode(s);
+    icu::UnicodeString u = icutext::toUnicode(s);
     u.toUpper(icu::Locale::getRoot());
-    return toUtf8(u);
+    return icutext::toUtf8(u);
 }
 
 std::string lower(std::string_view s) {
-    icu::UnicodeString u = toUnicode(s);
+    icu::UnicodeString u = icutext::toUnicode(s);
     u.toLower(icu::Locale::getRoot());
-    return toUtf8(u);
+    return icutext::toUtf8(u);
 }
 
 std::string fold(std::string_view s) {
-    icu::UnicodeString u = toUnicode(s);
+    icu::UnicodeString u = icutext::toUnicode(s);
     u.foldCase(U_FOLD_CASE_DEFAULT);
-    return toUtf8(u);
+    return icutext::toUtf8(u);
 }
 
 bool isLetter(char32_t c) {
@@ -224,3 +205,27 @@ std::string fromQString(const QString& s) {
 }
 
 } // namespace base::text
+
+namespace base::icutext {
+
+icu::UnicodeString toUnicode(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& u) {
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+icu::BreakIterator* characterBreaks() {
+    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> bi(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(bi) : nullptr;
+    }();
+    return it.get();
+}
+
+} // namespace base::icutext

@@ -261,50 +261,7 @@ std::string withoutTag(std::string message) {
     return message;
 }
 
-bool needsEscape(char c) {
-    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-}
-
-void writeString(std::string& out, std::string_view s) {
-    static constexpr char hexDigits[] = "0123456789abcdef";
-    out.push_back('"');
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (!needsEscape(c)) continue;
-        out.append(s.substr(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out.push_back(hexDigits[(c >> 4) & 0xF]);
-            out.push_back(hexDigits[c & 0xF]);
-        }
-    }
-    out.append(s.substr(plain));
-    out.push_back('"');
-}
+void writeString(std::string& out, std::string_view s) { base::json::appendQuoted(out, s); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "dictation/Polish.h"
 
+#include "base/IcuText.h"
 #include "base/Text.h"
 #include "dictation/PolishPatterns.h"
 #include "dictation/PolishVocab.h"
@@ -17,29 +18,13 @@ namespace {
 
 using icu::UnicodeString;
 
-UnicodeString toUnicode(std::string_view s) {
-    return UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUtf8(const UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
+using base::icutext::toUnicode;
+using base::icutext::toUtf8;
 
 // ---------------------------------------------------------------------------------------------
 // User-perceived characters
 
-// One character break iterator per thread; making one costs far more than using it.
-icu::BreakIterator* characterIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> bi(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(bi) : nullptr;
-    }();
-    return it.get();
-}
+icu::BreakIterator* characterIterator() { return base::icutext::characterBreaks(); }
 
 // The cluster boundaries of a text: 0, each break, length.
 struct Clusters {

@@ -1,5 +1,6 @@
 #include "dictation/PolishVocab.h"
 
+#include "base/IcuText.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -13,9 +14,7 @@ namespace {
 
 using icu::UnicodeString;
 
-UnicodeString toUnicode(std::string_view s) {
-    return UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
+using base::icutext::toUnicode;
 
 // Escapes every pattern metacharacter of a key, one by one: quoting the whole key would break
 // on a key that holds the closing quote.

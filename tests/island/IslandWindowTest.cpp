@@ -190,15 +190,15 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     ASSERT_TRUE(source.said("ready"));
     xdotool({"mousemove", "200", "400", "mousedown", "1"});
     // The source starts its drag after some motion; the island follows the motion after that.
-    for (int i = 1; i <= 60 && hub->phase() != Phase::drop; ++i)
-        moveTo(200 + i * 3, 400 + i * 2);
-    ASSERT_EQ(hub->phase(), Phase::drop);
+    // On a busy machine the source may take a while to start: keep moving, within bounds.
+    for (int i = 1; i <= 150 && hub->phase() != Phase::drop; ++i)
+        moveTo(200 + (i % 60) * 3, 400 + (i % 60) * 2);
+    ASSERT_TRUE(waitFor([&] { return hub->phase() == Phase::drop; }));
     // Onto the island, and let go: the drop goes to capture.
     const int cx = topCentre().x();
     for (int i = 1; i <= 20; ++i)
         moveTo(cx - 200 + i * 10, 400 - i * 19);
-    settle(200);
-    EXPECT_TRUE(hub->dropTargeted());
+    EXPECT_TRUE(waitFor([&] { return hub->dropTargeted(); }));
     xdotool({"mouseup", "1"});
     EXPECT_TRUE(source.said("dropped"));
     // Capture is handed the file that was dropped.

@@ -330,8 +330,8 @@ std::optional<std::vector<WindowDescription>> XcbDesktop::onScreenWindows() cons
                   xcb_get_property(c_, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 32),
                   {}};
         if (res) {
-            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            p.ids = xcb_res_query_client_ids(c_, 1, &spec);
+            xcb_res_client_id_spec_t which{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            p.ids = xcb_res_query_client_ids(c_, 1, &which);
         }
         pending.push_back(p);
     }
