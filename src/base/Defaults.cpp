@@ -125,12 +125,18 @@ JsonFileDefaults::JsonFileDefaults(Scheduler& scheduler, std::string path, doubl
     load();
 }
 
-JsonFileDefaults::~JsonFileDefaults() { flush(); }
+JsonFileDefaults::~JsonFileDefaults() {
+    try {
+        flush();
+    } catch (...) {
+        // Only running out of memory gets here; a destructor must not throw.
+    }
+}
 
 void JsonFileDefaults::load() {
     QFile file(QString::fromStdString(path_));
     if (!file.exists()) return;
-    constexpr qint64 limit = 16 * 1024 * 1024;
+    constexpr qint64 limit = qint64{16} * 1024 * 1024;
     std::optional<Json> root;
     if (file.open(QIODevice::ReadOnly) && file.size() <= limit) {
         const QByteArray bytes = file.readAll();

@@ -37,7 +37,7 @@ std::string configDir() {
 std::string privateTempDir() {
     std::string base = env("XDG_RUNTIME_DIR");
     if (base.empty()) base = QDir::tempPath().toStdString();
-    const std::string dir = base + "/tulo-" + std::to_string(::getuid());
+    std::string dir = base + "/tulo-" + std::to_string(::getuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
     // Refuse a folder someone else made or that others can enter; never follow a link.

@@ -16,7 +16,7 @@ QString iconKey(const QString& entryPath) {
     QFile f(entryPath);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     bool inEntry = false;
-    for (const QByteArray& raw : f.read(64 * 1024).split('\n')) {
+    for (const QByteArray& raw : f.read(qint64{64} * 1024).split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
             inEntry = line == "[Desktop Entry]";

@@ -270,6 +270,7 @@ void XcbDesktop::restackIfCovered() {
 void XcbDesktop::setShape(WindowId window, const std::vector<PixelRect>& input, bool clip) {
     if (!c_ || !shape_) return;
     std::vector<xcb_rectangle_t> rects;
+    rects.reserve(input.size());
     for (const auto& r : input)
         rects.push_back({std::int16_t(r.x), std::int16_t(r.y), std::uint16_t(std::max(r.width, 0)),
                          std::uint16_t(std::max(r.height, 0))});
