@@ -1,5 +1,6 @@
 #include "island/Halo.h"
 
+#include "island/ColorList.h"
 #include "base/QtScheduler.h"
 #include "island/BoxBlur.h"
 #include "island/Hub.h"
@@ -138,22 +139,9 @@ void Halo::glow(QPainter& painter, const QPainterPath& path, const QPen& pen, do
     painter.restore();
 }
 
-QVariantList Halo::colorList() const {
-    QVariantList out;
-    for (const QColor& c : colors_)
-        out.push_back(c);
-    return out;
-}
+QVariantList Halo::colorList() const { return colorlist::toVariants(colors_); }
 
-void Halo::setColorList(const QVariantList& list) {
-    QList<QColor> colors;
-    for (const QVariant& v : list) {
-        QColor c = v.value<QColor>();
-        if (!c.isValid() && v.canConvert<QString>()) c = QColor::fromString(v.toString());
-        if (c.isValid()) colors.push_back(c);
-    }
-    setColors(std::move(colors));
-}
+void Halo::setColorList(const QVariantList& list) { setColors(colorlist::fromVariants(list)); }
 
 void Halo::setColors(QList<QColor> colors) {
     if (colors == colors_) return;

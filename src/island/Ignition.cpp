@@ -1,5 +1,6 @@
 #include "island/Ignition.h"
 
+#include "island/ColorList.h"
 #include "app/style/Spectrum.h"
 #include "island/Halo.h"
 #include "island/HaloModel.h"
@@ -36,20 +37,10 @@ void Ignition::render(QPainter& painter, const QPainterPath& outline, QPointF ce
         part, QPen(Qt::white, HaloModel::sweepCoreWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
-QVariantList Ignition::colorList() const {
-    QVariantList out;
-    for (const QColor& c : colors_)
-        out.push_back(c);
-    return out;
-}
+QVariantList Ignition::colorList() const { return colorlist::toVariants(colors_); }
 
 void Ignition::setColorList(const QVariantList& list) {
-    QList<QColor> colors;
-    for (const QVariant& v : list) {
-        QColor c = v.value<QColor>();
-        if (!c.isValid() && v.canConvert<QString>()) c = QColor::fromString(v.toString());
-        if (c.isValid()) colors.push_back(c);
-    }
+    QList<QColor> colors = colorlist::fromVariants(list);
     if (colors == colors_) return;
     colors_ = std::move(colors);
     changed();
