@@ -1,8 +1,8 @@
 #include "island/Halo.h"
 
-#include "island/ColorList.h"
 #include "base/QtScheduler.h"
 #include "island/BoxBlur.h"
+#include "island/ColorList.h"
 #include "island/Hub.h"
 #include "island/IslandShape.h"
 
@@ -139,9 +139,13 @@ void Halo::glow(QPainter& painter, const QPainterPath& path, const QPen& pen, do
     painter.restore();
 }
 
-QVariantList Halo::colorList() const { return colorlist::toVariants(colors_); }
+QVariantList Halo::colorList() const {
+    return colorlist::toVariants(colors_);
+}
 
-void Halo::setColorList(const QVariantList& list) { setColors(colorlist::fromVariants(list)); }
+void Halo::setColorList(const QVariantList& list) {
+    setColors(colorlist::fromVariants(list));
+}
 
 void Halo::setColors(QList<QColor> colors) {
     if (colors == colors_) return;

@@ -1,7 +1,7 @@
 #include "island/Ignition.h"
 
-#include "island/ColorList.h"
 #include "app/style/Spectrum.h"
+#include "island/ColorList.h"
 #include "island/Halo.h"
 #include "island/HaloModel.h"
 #include "island/Hub.h"
@@ -37,7 +37,9 @@ void Ignition::render(QPainter& painter, const QPainterPath& outline, QPointF ce
         part, QPen(Qt::white, HaloModel::sweepCoreWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
-QVariantList Ignition::colorList() const { return colorlist::toVariants(colors_); }
+QVariantList Ignition::colorList() const {
+    return colorlist::toVariants(colors_);
+}
 
 void Ignition::setColorList(const QVariantList& list) {
     QList<QColor> colors = colorlist::fromVariants(list);
