@@ -1,6 +1,6 @@
 #include "app/TrayIcon.h"
 
-#include "app/style/Symbols.h"
+#include "shell/style/Symbols.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 #include "app/TuloApp.h"
-#include "app/style/UiFont.h"
+#include "shell/style/UiFont.h"
 #include "base/Log.h"
 
 #include <QApplication>

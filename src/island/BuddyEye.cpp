@@ -1,7 +1,7 @@
 #include "island/BuddyEye.h"
 
-#include "app/style/HappyArc.h"
-#include "app/style/UiFont.h"
+#include "shell/style/HappyArc.h"
+#include "shell/style/UiFont.h"
 #include "island/BoxBlur.h"
 #include "island/Hub.h"
 

@@ -1,6 +1,6 @@
 #include "island/CompactBand.h"
 
-#include "app/style/SymbolsQml.h"
+#include "shell/style/SymbolsQml.h"
 #include "island/Hub.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "island/Hub.h"
 
-#include "app/ConfigStore.h"
-#include "app/style/Accent.h"
-#include "app/style/Spectrum.h"
+#include "shell/ConfigStore.h"
+#include "shell/style/Accent.h"
+#include "shell/style/Spectrum.h"
 #include "base/Defaults.h"
 #include "island/Engine.h"
 #include "island/services/Neighbours.h"

@@ -3,7 +3,7 @@
 // to the user: phases, tabs, alerts and their queue, moods, the halo, live items and the
 // one-second tick. Views bind to its properties; every subsystem posts through it. Main thread
 // only. The running app has one (Hub::shared()); tests build their own on fakes and virtual time.
-#include "app/TuloConfig.h"
+#include "shell/TuloConfig.h"
 #include "base/Scheduler.h"
 #include "island/HubAnimation.h"
 #include "island/IslandGeometry.h"

@@ -1,6 +1,6 @@
 #include "island/Ignition.h"
 
-#include "app/style/Spectrum.h"
+#include "shell/style/Spectrum.h"
 #include "island/ColorList.h"
 #include "island/Halo.h"
 #include "island/HaloModel.h"

@@ -2,7 +2,7 @@
 // The small values through which everything talks to the user via the island: alerts with their
 // buttons, running activities (live items) and the hub's enumerations. Values only: copied
 // freely, created and read on the main thread, never stored.
-#include "app/style/Color.h"
+#include "shell/style/Color.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "island/IslandWindow.h"
 
-#include "app/style/LookQml.h"
+#include "shell/style/LookQml.h"
 #include "base/Defaults.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"

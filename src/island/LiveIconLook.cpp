@@ -1,6 +1,6 @@
 #include "island/LiveIconLook.h"
 
-#include "app/style/Symbols.h"
+#include "shell/style/Symbols.h"
 
 #include <QVariantMap>
 

@@ -2,7 +2,7 @@
 // The face of the pill-shaped button: a rounded fill and an edge just inside it. A primary pill
 // is filled with its tint and has no light top edge; any other is a faint glass, lighter at the
 // top, with a light top edge fading downwards.
-#include "app/style/Spring.h"
+#include "shell/style/Spring.h"
 
 #include <QColor>
 #include <QEasingCurve>

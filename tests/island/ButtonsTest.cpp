@@ -1,7 +1,7 @@
 // The style kit's buttons and progress ring: drawn into images, and the QML components' sizes
 // and colours offscreen.
-#include "app/style/LookQml.h"
-#include "app/style/SymbolsQml.h"
+#include "shell/style/LookQml.h"
+#include "shell/style/SymbolsQml.h"
 #include "island/PillFace.h"
 #include "island/Ring.h"
 

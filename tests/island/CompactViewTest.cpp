@@ -1,7 +1,7 @@
 // The compact views loaded from the island's QML module against a hub on fakes, offscreen:
 // what the band places where, and the alert row.
-#include "app/style/LookQml.h"
-#include "app/style/SymbolsQml.h"
+#include "shell/style/LookQml.h"
+#include "shell/style/SymbolsQml.h"
 #include "island/BuddyEye.h"
 #include "island/FileDragSource.h"
 #include "island/HubFixture.h"

@@ -1,5 +1,5 @@
 // Alerts: presenting, timing, the queue and its pause, the pointer holding an alert, phases.
-#include "app/style/Accent.h"
+#include "shell/style/Accent.h"
 #include "island/HubFixture.h"
 
 using testing_support::HubFixture;

@@ -1,5 +1,5 @@
 // Moods, halo flares and the halo's level, colours and speed; listening; the start-up sweep.
-#include "app/style/Spectrum.h"
+#include "shell/style/Spectrum.h"
 #include "island/HubFixture.h"
 
 #include <chrono>

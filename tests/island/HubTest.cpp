@@ -1,6 +1,6 @@
 // The hub's state machine: opening and collapsing, the idle rule, settings, live items, captures.
-#include "app/ConfigStore.h"
-#include "app/style/Accent.h"
+#include "shell/ConfigStore.h"
+#include "shell/style/Accent.h"
 #include "island/HubFixture.h"
 
 using testing_support::HubFixture;

@@ -2,8 +2,8 @@
 // screenshots of its states, for a person to look at. Run under Xvfb with a compositing manager:
 //   TULO_PREVIEW_DIR=/tmp/shots island_view_tests --gtest_also_run_disabled_tests
 //     --gtest_filter='*Preview*'
-#include "app/style/LookQml.h"
-#include "app/style/SymbolsQml.h"
+#include "shell/style/LookQml.h"
+#include "shell/style/SymbolsQml.h"
 #include "island/HubFixture.h"
 #include "island/IslandLayout.h"
 

@@ -1,7 +1,7 @@
 // The island window on a real X server: where it appears and how large, clicks beside the
 // island reaching the window below, a real file drag from another client, and hover.
 #include "FakeNeighbours.h"
-#include "app/style/LookQml.h"
+#include "shell/style/LookQml.h"
 #include "base/Defaults.h"
 #include "base/QtScheduler.h"
 #include "island/Engine.h"

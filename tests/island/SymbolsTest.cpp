@@ -1,7 +1,7 @@
 // Symbol names resolve to glyphs the icon font really has; the UI font's digits are tabular.
-#include "app/style/Symbols.h"
+#include "shell/style/Symbols.h"
 
-#include "app/style/UiFont.h"
+#include "shell/style/UiFont.h"
 
 #include <QFile>
 #include <QFontDatabase>

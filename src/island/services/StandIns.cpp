@@ -1,6 +1,6 @@
 #include "island/services/StandIns.h"
 
-#include "app/Store.h"
+#include "shell/Store.h"
 #include "base/Log.h"
 #include "island/Hub.h"
 
