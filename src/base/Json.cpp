@@ -2,20 +2,119 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 namespace base::json {
+
+namespace {
+
+// Builds the tree from the parser's events. Two things the library's own builder does not do:
+// it refuses nesting deeper than maxDepth (copying a deep value recurses, so a deep file would
+// overflow the stack), and it finds a repeated member name through a hash once an object grows,
+// where ordered_json looks every name up from the start (N members would cost N²).
+class Builder {
+public:
+    explicit Builder(Json& root) : root_(root) {}
+
+    bool null() { return value(Json(nullptr)); }
+    bool boolean(bool v) { return value(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t& /*token*/) { return value(Json(v)); }
+    bool string(Json::string_t& v) { return value(Json(std::move(v))); }
+    bool binary(Json::binary_t& /*v*/) { return false; } // never in JSON text
+
+    bool start_object(std::size_t /*size*/) { return open(true); }
+    bool start_array(std::size_t /*size*/) { return open(false); }
+
+    bool key(Json::string_t& name) {
+        Frame& f = stack_.back();
+        constexpr std::size_t hashFrom = 16;
+        if (f.members.size() < hashFrom) {
+            for (std::size_t i = 0; i < f.members.size(); ++i) {
+                if (f.members[i].first == name) return f.slot = i, true;
+            }
+        } else {
+            if (f.index.empty()) {
+                f.index.reserve(f.members.size() * 2);
+                for (std::size_t i = 0; i < f.members.size(); ++i)
+                    f.index.emplace(f.members[i].first, i);
+            }
+            // The first position and the last value, as ordered_json keeps a repeated name.
+            const auto [it, added] = f.index.emplace(name, f.members.size());
+            if (!added) return f.slot = it->second, true;
+        }
+        f.slot = f.members.size();
+        f.members.emplace_back(std::move(name), Json());
+        return true;
+    }
+
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    template <typename Exception> bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool object = false;
+        std::vector<std::pair<std::string, Json>> members;
+        std::unordered_map<std::string, std::size_t> index;
+        std::size_t slot = 0;
+        Json::array_t elements;
+    };
+    Json& root_;
+    std::vector<Frame> stack_;
+
+    bool open(bool object) {
+        if (stack_.size() >= maxDepth) return false;
+        stack_.emplace_back();
+        stack_.back().object = object;
+        return true;
+    }
+
+    bool close() {
+        Frame f = std::move(stack_.back());
+        stack_.pop_back();
+        if (!f.object) return value(Json(std::move(f.elements)));
+        Json obj(Json::value_t::object);
+        auto& members = obj.get_ref<Json::object_t&>();
+        members.reserve(f.members.size());
+        // Straight into the underlying vector: the names are already unique.
+        for (auto& [name, v] : f.members)
+            members.emplace_back(std::move(name), std::move(v));
+        return value(std::move(obj));
+    }
+
+    bool value(Json&& v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+        } else if (Frame& f = stack_.back(); f.object) {
+            f.members[f.slot].second = std::move(v);
+        } else {
+            f.elements.push_back(std::move(v));
+        }
+        return true;
+    }
+};
+
+} // namespace
 
 std::optional<Json> parse(std::string_view text) noexcept {
     // nlohmann's reader takes a NUL byte for the end of the input and would accept "{}\0junk";
     // a raw NUL is never valid JSON, inside strings or out.
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     try {
-        Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
-                             /*ignore_comments=*/false);
-        if (v.is_discarded()) return std::nullopt;
+        Json v;
+        Builder builder(v);
+        if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                             /*strict=*/true, /*ignore_comments=*/false))
+            return std::nullopt;
         return v;
     } catch (...) {
-        // The parser does not throw with exceptions off; allocation still can.
+        // The parser reports errors through the builder; only allocation throws.
         return std::nullopt;
     }
 }

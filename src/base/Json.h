@@ -2,9 +2,9 @@
 // JSON on nlohmann's ordered_json, so members keep the order they are written in.
 // Nothing here throws: parse failures give nullopt, and member readers give nullopt for a
 // member that is missing, null or of another type.
-#include <nlohmann/json.hpp>
-
+#include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +14,12 @@ namespace base::json {
 
 using Json = nlohmann::ordered_json;
 
-// Parses a complete JSON text (no trailing garbage, no comments). Ill-formed UTF-8 fails.
+// Containers nested deeper than this make a text unreadable, in every reader of outside JSON.
+inline constexpr std::size_t maxDepth = 512;
+
+// Parses a complete JSON text (no trailing garbage, no comments) in time linear in its size.
+// Ill-formed UTF-8 and nesting deeper than maxDepth fail. Of a repeated member name, the first
+// position and the last value are kept.
 std::optional<Json> parse(std::string_view text) noexcept;
 // Compact or pretty (two-space indent) text; invalid UTF-8 in strings is replaced, never thrown.
 std::string dump(const Json& value, bool pretty = false);
@@ -24,10 +29,10 @@ std::string dump(const Json& value, bool pretty = false);
 void appendQuoted(std::string& out, std::string_view s);
 
 // Typed views of one value.
-std::optional<bool> asBool(const Json& v);           // only true and false
-std::optional<std::int64_t> asInt(const Json& v);    // whole numbers that fit in 64 bits
-std::optional<double> asDouble(const Json& v);       // any number
-std::optional<std::string> asText(const Json& v);    // strings only
+std::optional<bool> asBool(const Json& v);                      // only true and false
+std::optional<std::int64_t> asInt(const Json& v);               // whole numbers that fit in 64 bits
+std::optional<double> asDouble(const Json& v);                  // any number
+std::optional<std::string> asText(const Json& v);               // strings only
 std::optional<std::vector<std::string>> asTexts(const Json& v); // an array of strings only
 
 // The member `key` of an object, or null when `v` is no object or lacks it.

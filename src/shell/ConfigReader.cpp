@@ -5,7 +5,8 @@
 // (RFC 8259, UTF-8 checked, a leading byte-order mark skipped, a number too big for a double
 // refused), the last of two members with the same name wins, and the same forgiving and strict
 // member rules; a NUL byte anywhere is refused by both. Values the record does not use are
-// checked and skipped without recursion, so any nesting depth is safe.
+// checked and skipped without recursion; nesting deeper than base::json::maxDepth is refused, as
+// the tree parser refuses it.
 #include "shell/TuloConfig.h"
 
 #include <bit>
@@ -44,6 +45,7 @@ public:
             if (p_ == end_) return false;
             const char c = *p_;
             if (c == '{' || c == '[') {
+                if (depth_ + open.size() >= base::json::maxDepth) return false;
                 ++p_;
                 ws();
                 if (p_ < end_ && *p_ == (c == '{' ? '}' : ']')) {
@@ -112,6 +114,8 @@ public:
     // An object whose members go one by one to `member(name)`, which reads or skips the value.
     template <typename F> R object(F&& member) {
         if (!at('{')) return skipped();
+        const Level level(*this);
+        if (!level) return R::error;
         ++p_;
         if (at('}')) return ++p_, R::ok;
         for (;;) {
@@ -128,6 +132,8 @@ public:
 
     template <typename F> R array(F&& element) {
         if (!at('[')) return skipped();
+        const Level level(*this);
+        if (!level) return R::error;
         ++p_;
         if (at(']')) return ++p_, R::ok;
         for (;;) {
@@ -146,6 +152,21 @@ public:
 private:
     const char* p_;
     const char* end_;
+    std::size_t depth_ = 0; // containers open through object() and array()
+
+    // One container level for as long as it lives; false when it would pass the cap.
+    class Level {
+    public:
+        explicit Level(Reader& r) : r_(r), ok_(r.depth_ < base::json::maxDepth) { ++r_.depth_; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        ~Level() { --r_.depth_; }
+        explicit operator bool() const { return ok_; }
+
+    private:
+        Reader& r_;
+        bool ok_;
+    };
 
     bool memberName(std::string* name) {
         ws();

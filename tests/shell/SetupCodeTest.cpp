@@ -144,11 +144,18 @@ TEST(SetupCode, RefusesCodesOverOneMebibyte) {
 }
 
 TEST(SetupCode, SurvivesDeeplyNestedJson) {
-    // 300000 open brackets (still under the size limit once encoded): no recursion, no crash.
+    // 300000 open brackets (still under the size limit once encoded): no recursion, no crash,
+    // and a code nested past the cap does not read.
     const std::string deep = std::string(300000, '[') + std::string(300000, ']');
     EXPECT_FALSE(TuloConfig::fromPayload(TuloConfig::base64url(deep)));
     const std::string inRecipes = R"({"recipes":)" + deep + "}";
-    const auto c = TuloConfig::fromPayload(TuloConfig::base64url(inRecipes));
+    EXPECT_FALSE(TuloConfig::fromPayload(TuloConfig::base64url(inRecipes)));
+    // Nesting within the cap in a member the record reads leaves that member at its default.
+    const std::size_t room = base::json::maxDepth - 1;
+    const std::string within =
+        R"({"buddy":false,"recipes":)" + std::string(room, '[') + std::string(room, ']') + "}";
+    const auto c = TuloConfig::fromPayload(TuloConfig::base64url(within));
     ASSERT_TRUE(c);
+    EXPECT_FALSE(c->buddy);
     EXPECT_EQ(c->recipes, TuloConfig::defaultRecipes());
 }

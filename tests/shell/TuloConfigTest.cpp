@@ -110,11 +110,44 @@ TEST(TuloConfig, TextReaderKeepsTheJsonGrammar) {
     }
     // Text after the value is refused even behind a NUL byte (where the tree parser stops).
     EXPECT_FALSE(TuloConfig::fromJsonText(std::string("{}\0{}", 5)));
-    // Any depth of values the record does not use.
-    const std::string deep =
-        R"({"buddy":false,"x":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
-    ASSERT_TRUE(TuloConfig::fromJsonText(deep));
-    EXPECT_FALSE(TuloConfig::fromJsonText(deep)->buddy);
+}
+
+TEST(TuloConfig, NestingPastTheCapIsUnreadableForBothReaders) {
+    // Where a nested value sits, and how many containers are already open around it.
+    struct Place {
+        std::string before, after;
+        std::size_t open;
+    } places[] = {
+        {R"({"buddy":false,"x":)", "}", 1},
+        {R"({"buddy":false,"words":["a",)", "]}", 2},
+        {R"({"buddy":false,"recipes":[{"id":"r","name":"R","symbol":"s","steps":[{"kind":"app","value":"N","x":)",
+         "}]}]}", 5},
+        {R"({"buddy":false,"pins":{"com.a":[{"label":"L","keys":"k","x":)", "}]}}", 4},
+        {R"({"buddy":false,"pins":{"com.a":)", "}}", 2},
+    };
+    const auto nested = [](std::size_t levels) {
+        std::string s;
+        for (std::size_t i = 0; i < levels; ++i)
+            s += i % 2 ? R"({"k":)" : "[";
+        s += "0";
+        for (std::size_t i = levels; i-- > 0;)
+            s += i % 2 ? "}" : "]";
+        return s;
+    };
+    for (const auto& p : places) {
+        const std::size_t room = base::json::maxDepth - p.open;
+        for (const std::size_t levels : {room, room + 1, std::size_t{200000}}) {
+            const std::string text = p.before + nested(levels) + p.after;
+            const auto tree = base::json::parse(text);
+            const auto viaTree = tree ? TuloConfig::fromJson(*tree) : std::nullopt;
+            const auto viaText = TuloConfig::fromJsonText(text);
+            EXPECT_EQ(viaText, viaTree) << p.before << " " << levels;
+            EXPECT_EQ(viaText.has_value(), levels == room) << p.before << " " << levels;
+            if (viaText) {
+                EXPECT_FALSE(viaText->buddy);
+            }
+        }
+    }
 }
 
 TEST(TuloConfig, BuiltInRecipes) {
