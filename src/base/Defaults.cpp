@@ -4,19 +4,15 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <cmath>
 
 namespace base {
 
 namespace {
-template <typename T>
-std::optional<T> get(const Defaults& d, std::string_view key) {
+template <typename T> std::optional<T> get(const Defaults& d, std::string_view key) {
     auto v = d.value(key);
     if (!v) return std::nullopt;
     if (const T* p = std::get_if<T>(&*v)) return *p;
@@ -28,11 +24,21 @@ std::optional<std::string> Defaults::data(std::string_view key) const {
     auto v = get<Bytes>(*this, key);
     return v ? std::optional<std::string>(v->bytes) : std::nullopt;
 }
-std::optional<std::string> Defaults::text(std::string_view key) const { return get<std::string>(*this, key); }
-std::optional<std::int64_t> Defaults::integer(std::string_view key) const { return get<std::int64_t>(*this, key); }
-std::optional<double> Defaults::real(std::string_view key) const { return get<double>(*this, key); }
-std::optional<bool> Defaults::boolean(std::string_view key) const { return get<bool>(*this, key); }
-std::optional<WallTime> Defaults::date(std::string_view key) const { return get<WallTime>(*this, key); }
+std::optional<std::string> Defaults::text(std::string_view key) const {
+    return get<std::string>(*this, key);
+}
+std::optional<std::int64_t> Defaults::integer(std::string_view key) const {
+    return get<std::int64_t>(*this, key);
+}
+std::optional<double> Defaults::real(std::string_view key) const {
+    return get<double>(*this, key);
+}
+std::optional<bool> Defaults::boolean(std::string_view key) const {
+    return get<bool>(*this, key);
+}
+std::optional<WallTime> Defaults::date(std::string_view key) const {
+    return get<WallTime>(*this, key);
+}
 std::optional<std::vector<std::string>> Defaults::texts(std::string_view key) const {
     return get<std::vector<std::string>>(*this, key);
 }
@@ -43,7 +49,9 @@ std::optional<DefaultsValue> MemoryDefaults::value(std::string_view key) const {
     return it->second;
 }
 
-void MemoryDefaults::set(std::string_view key, DefaultsValue value) { values_.insert_or_assign(std::string(key), std::move(value)); }
+void MemoryDefaults::set(std::string_view key, DefaultsValue value) {
+    values_.insert_or_assign(std::string(key), std::move(value));
+}
 
 void MemoryDefaults::remove(std::string_view key) {
     auto it = values_.find(key);
@@ -95,7 +103,8 @@ std::optional<DefaultsValue> decode(const Json& e) {
     if (*type == "data") {
         auto s = json::asText(*v);
         if (!s) return std::nullopt;
-        auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(*s), QByteArray::AbortOnBase64DecodingErrors);
+        auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(*s),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
         if (!result) return std::nullopt;
         return Bytes{result.decoded.toStdString()};
     }
@@ -109,7 +118,8 @@ std::optional<DefaultsValue> decode(const Json& e) {
         if (auto b = json::asBool(*v)) return *b;
     } else if (*type == "date") {
         if (auto d = json::asDouble(*v); d && std::isfinite(*d) && std::fabs(*d) < 1e12)
-            return WallTime(std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(*d)));
+            return WallTime(
+                std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(*d)));
     } else if (*type == "texts") {
         if (auto t = json::asTexts(*v)) return *t;
     }
@@ -117,11 +127,13 @@ std::optional<DefaultsValue> decode(const Json& e) {
 }
 } // namespace
 
-std::string JsonFileDefaults::defaultPath() { return paths::configDir() + "/defaults.json"; }
+std::string JsonFileDefaults::defaultPath() {
+    return paths::configDir() + "/defaults.json";
+}
 
 JsonFileDefaults::JsonFileDefaults(Scheduler& scheduler, std::string path, double debounceSeconds)
-    : scheduler_(scheduler), path_(path.empty() ? defaultPath() : std::move(path)), debounce_(debounceSeconds),
-      saveTimer_(scheduler) {
+    : scheduler_(scheduler), path_(path.empty() ? defaultPath() : std::move(path)),
+      debounce_(debounceSeconds), saveTimer_(scheduler) {
     load();
 }
 
@@ -134,15 +146,24 @@ JsonFileDefaults::~JsonFileDefaults() {
 }
 
 void JsonFileDefaults::load() {
-    QFile file(QString::fromStdString(path_));
-    if (!file.exists()) return;
-    constexpr qint64 limit = qint64{16} * 1024 * 1024;
+    const RegularFile file = RegularFile::read(path_, maxFileBytes);
     std::optional<Json> root;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= limit) {
-        const QByteArray bytes = file.readAll();
-        root = json::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    switch (file.status) {
+    case RegularFile::Status::missing:
+        return;
+    case RegularFile::Status::notRegular:
+        // Opening it for writing could block as reading would; renaming over it would destroy
+        // what someone put there.
+        writable_ = false;
+        log("the defaults file is not a regular file and is left alone; changes stay in memory");
+        return;
+    case RegularFile::Status::ok:
+        root = json::parse(file.bytes);
+        break;
+    case RegularFile::Status::tooLarge:
+    case RegularFile::Status::failed:
+        break;
     }
-    file.close();
     if (!root || !root->is_object()) {
         const std::string aside = setAside(path_, "defaults-unreadable-");
         if (aside.empty()) {
@@ -154,7 +175,11 @@ void JsonFileDefaults::load() {
         return;
     }
     for (auto it = root->begin(); it != root->end(); ++it) {
-        if (auto v = decode(it.value())) values_.insert_or_assign(it.key(), std::move(*v));
+        if (auto v = decode(it.value())) {
+            values_.insert_or_assign(it.key(), std::move(*v));
+        } else {
+            unknown_.insert_or_assign(it.key(), json::dump(it.value()));
+        }
     }
 }
 
@@ -165,21 +190,48 @@ void JsonFileDefaults::changed() {
 
 void JsonFileDefaults::set(std::string_view key, DefaultsValue value) {
     MemoryDefaults::set(key, std::move(value));
+    if (auto it = unknown_.find(key); it != unknown_.end()) unknown_.erase(it);
     changed();
 }
 
 void JsonFileDefaults::remove(std::string_view key) {
     MemoryDefaults::remove(key);
+    if (auto it = unknown_.find(key); it != unknown_.end()) unknown_.erase(it);
     changed();
+}
+
+// Both maps in key order, merged (a key is in one of them only); members go straight into the
+// object, since ordered_json would look every key up from the start.
+std::string JsonFileDefaults::render() const {
+    Json root = Json::object();
+    auto& members = root.get_ref<Json::object_t&>();
+    members.reserve(values_.size() + unknown_.size());
+    auto known = values_.begin();
+    auto other = unknown_.begin();
+    while (known != values_.end() || other != unknown_.end()) {
+        if (other == unknown_.end() || (known != values_.end() && known->first < other->first)) {
+            members.emplace_back(known->first, encode(known->second));
+            ++known;
+        } else {
+            members.emplace_back(other->first, json::parse(other->second).value_or(Json()));
+            ++other;
+        }
+    }
+    return json::dump(root, true) + "\n";
 }
 
 bool JsonFileDefaults::flush() {
     saveTimer_.cancel();
     if (!dirty_) return true;
     if (!writable_) return false;
-    Json root = Json::object();
-    for (const auto& [key, value] : values_) root[key] = encode(value);
-    if (!writeAtomically(path_, json::dump(root, true) + "\n")) {
+    std::string text;
+    try {
+        text = render();
+    } catch (...) {
+        log("could not write the defaults file");
+        return false;
+    }
+    if (!writeAtomically(path_, text)) {
         log("could not write the defaults file");
         return false;
     }

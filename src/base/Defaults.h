@@ -3,6 +3,7 @@
 // nothing, exactly as for an absent key.
 #include "base/Scheduler.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,7 +20,8 @@ struct Bytes {
     bool operator==(const Bytes&) const = default;
 };
 
-using DefaultsValue = std::variant<Bytes, std::string, std::int64_t, double, bool, WallTime, std::vector<std::string>>;
+using DefaultsValue =
+    std::variant<Bytes, std::string, std::int64_t, double, bool, WallTime, std::vector<std::string>>;
 
 class Defaults {
 public:
@@ -59,7 +61,10 @@ protected:
 };
 
 // Kept in one JSON file, rewritten atomically a moment after the last change (and on flush()
-// and destruction). A file that does not parse is set aside and never overwritten.
+// and destruction). A file that does not parse is set aside and never overwritten; something
+// that is not a regular file (a FIFO, a folder) is left alone and changes stay in memory.
+// Entries this build does not understand (another type, another form) read as absent and are
+// written back as they were until a key of the same name is set or removed.
 class JsonFileDefaults final : public MemoryDefaults {
 public:
     // `path` empty means $XDG_CONFIG_HOME/tulo/defaults.json.
@@ -68,12 +73,15 @@ public:
 
     void set(std::string_view key, DefaultsValue value) override;
     void remove(std::string_view key) override;
-    // Writes pending changes now. Returns false when the write failed or writing is off.
+    // Writes pending changes now, synchronously (safe in a quit handler on the main thread).
+    // Returns false when the write failed or writing is off.
     bool flush();
     const std::string& path() const { return path_; }
     bool writable() const { return writable_; }
 
     static std::string defaultPath();
+    // Larger files are refused as unreadable (and set aside).
+    static constexpr std::size_t maxFileBytes = std::size_t{16} * 1024 * 1024;
 
 private:
     Scheduler& scheduler_;
@@ -82,9 +90,12 @@ private:
     bool dirty_ = false;
     bool writable_ = true;
     Timer saveTimer_;
+    // Entries not understood, as compact JSON, by key.
+    std::map<std::string, std::string, std::less<>> unknown_;
 
     void load();
     void changed();
+    std::string render() const;
 };
 
 } // namespace base
