@@ -1,26 +1,31 @@
 #include "base/QtScheduler.h"
 
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 
 namespace base {
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent) { elapsed_.start(); }
-
-QtScheduler::~QtScheduler() {
-    for (auto& [id, timer] : timers_) delete timer;
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {
+    elapsed_.start();
 }
 
-double QtScheduler::monotonic() const { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; }
+QtScheduler::~QtScheduler() {
+    for (auto& [id, timer] : timers_)
+        delete timer;
+}
+
+double QtScheduler::monotonic() const {
+    return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9;
+}
 
 Scheduler::TimerId QtScheduler::start(double seconds, Task task, bool repeating) {
     const double ms = std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, 2.0e9) : 0.0;
     auto* timer = new QTimer(this);
     timer->setSingleShot(!repeating);
-    // Sub-second delays are gestures and animations: keep them precise.
-    timer->setTimerType(ms < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    // Coarse timers may end up to 5 % early, and what runs here is what the user sees and waits
+    // for (alert durations, launch delays, the idle rule): keep every delay precise.
+    timer->setTimerType(Qt::PreciseTimer);
     const TimerId id = nextId_++;
     timers_.emplace(id, timer);
     connect(timer, &QTimer::timeout, this, [this, id, repeating, task = std::move(task)] {
@@ -36,8 +41,12 @@ Scheduler::TimerId QtScheduler::start(double seconds, Task task, bool repeating)
     return id;
 }
 
-Scheduler::TimerId QtScheduler::after(double seconds, Task task) { return start(seconds, std::move(task), false); }
-Scheduler::TimerId QtScheduler::every(double seconds, Task task) { return start(std::max(seconds, 0.001), std::move(task), true); }
+Scheduler::TimerId QtScheduler::after(double seconds, Task task) {
+    return start(seconds, std::move(task), false);
+}
+Scheduler::TimerId QtScheduler::every(double seconds, Task task) {
+    return start(std::max(seconds, 0.001), std::move(task), true);
+}
 
 void QtScheduler::cancel(TimerId id) {
     auto it = timers_.find(id);
@@ -47,7 +56,9 @@ void QtScheduler::cancel(TimerId id) {
     timers_.erase(it);
 }
 
-bool QtScheduler::pending(TimerId id) const { return timers_.count(id) != 0; }
+bool QtScheduler::pending(TimerId id) const {
+    return timers_.count(id) != 0;
+}
 
 QtScheduler& QtScheduler::shared() {
     static auto* instance = new QtScheduler();

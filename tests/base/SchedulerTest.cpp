@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 #include <string>
 
@@ -114,10 +113,28 @@ TEST(QtScheduler, RunsOneShotAndRepeatingOnTheEventLoop) {
     const auto id = s.every(0.005, [&] { ++repeats; });
     QElapsedTimer wait;
     wait.start();
-    while ((once == 0 || repeats < 3) && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    while ((once == 0 || repeats < 3) && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     s.cancel(id);
     EXPECT_EQ(once, 1);
     EXPECT_GE(repeats, 3);
     EXPECT_FALSE(s.pending(id));
     EXPECT_GT(s.monotonic(), 0.0);
+}
+
+TEST(QtScheduler, LongDelaysNeverEndEarly) {
+    // Real time, bounded: the user sees these (a 3.5 s alert), so none may end before its time.
+    base::QtScheduler s;
+    const double delays[] = {2.0, 3.5};
+    qint64 firedAt[] = {-1, -1};
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 2; ++i)
+        s.after(delays[i], [&, i] { firedAt[i] = clock.nsecsElapsed(); });
+    while ((firedAt[0] < 0 || firedAt[1] < 0) && clock.elapsed() < 8000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_GE(firedAt[i], 0) << delays[i];
+        EXPECT_GE(static_cast<double>(firedAt[i]) / 1e9, delays[i]) << delays[i];
+    }
 }
