@@ -1,9 +1,9 @@
 // The store rewrites its whole file on every change, on the main thread: adding one item to a
 // full tray (200 items, 50 desks) must stay well under a frame, and so must loading it.
-#include "shell/Store.h"
-#include "shell/StoreFile.h"
 #include "base/AtomicFile.h"
 #include "base/ManualScheduler.h"
+#include "shell/Store.h"
+#include "shell/StoreFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ namespace {
 using Kind = CaptureItem::Kind;
 
 CaptureItem makeItem(long i) {
-    const base::WallTime t{std::chrono::seconds(1714555800 + i)};
+    const isodate::Time t{std::chrono::seconds(1714555800 + i)};
     const std::string id = "6F9619FF-8B86-D011-B42D-" + std::to_string(100000000000 + i);
     switch (i % 4) {
     case 0:

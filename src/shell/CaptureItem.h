@@ -1,8 +1,8 @@
 #pragma once
 // One kept thing of the tray: a file, a link, a piece of text or an image. A plain value; its
 // JSON form is a member of the store file and is read strictly.
+#include "shell/IsoDate.h"
 #include "shell/StoreJson.h"
-#include "base/Scheduler.h"
 
 #include <cstddef>
 #include <optional>
@@ -18,7 +18,7 @@ struct CaptureItem {
     std::optional<std::string> path;
     std::optional<std::string> link;
     std::optional<std::string> text;
-    base::WallTime createdAt;
+    isodate::Time createdAt; // isodate::from(clock.now()) when kept
     std::optional<std::string> workspaceID;
     std::optional<std::string> source;
 

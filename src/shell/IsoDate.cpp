@@ -1,6 +1,6 @@
 #include "shell/IsoDate.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 
 namespace isodate {
@@ -27,16 +27,22 @@ std::optional<int> digitsAt(std::string_view s, std::size_t pos, std::size_t cou
 
 } // namespace
 
-std::string format(base::WallTime t) {
-    const auto secs = floor<seconds>(t);
+Time earliest() {
+    return Time{sys_days{year{1} / January / 1}};
+}
+
+Time latest() {
+    return Time{sys_days{year{9999} / December / 31} + hours{23} + minutes{59} + seconds{59}};
+}
+
+std::string format(Time t) {
+    const auto secs = floor<seconds>(std::clamp(t, earliest(), latest()));
     const auto days = floor<std::chrono::days>(secs);
     const year_month_day ymd{days};
     const hh_mm_ss<seconds> time{secs - days};
-    const int y = static_cast<int>(ymd.year());
     std::string out;
     out.reserve(20);
-    // The clock's nanosecond range (years 1677 to 2262) always fits four digits.
-    put(out, y, 4);
+    put(out, static_cast<int>(ymd.year()), 4);
     out += '-';
     put(out, static_cast<unsigned>(ymd.month()), 2);
     out += '-';
@@ -51,15 +57,13 @@ std::string format(base::WallTime t) {
     return out;
 }
 
-std::optional<base::WallTime> parse(std::string_view s) {
+std::optional<Time> parse(std::string_view s) {
     if (s.size() != 20 && s.size() != 25) return std::nullopt;
     if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return std::nullopt;
     const auto y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
     const auto h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2);
     if (!y || !mo || !d || !h || !mi || !se) return std::nullopt;
     if (*h > 23 || *mi > 59 || *se > 59) return std::nullopt;
-    // Beyond the clock's nanosecond range (1677 to 2262) a time point would overflow.
-    if (*y < 1678 || *y > 2261) return std::nullopt;
     const year_month_day ymd{year{*y}, month{static_cast<unsigned>(*mo)}, day{static_cast<unsigned>(*d)}};
     if (!ymd.ok()) return std::nullopt;
     int offsetMinutes = 0;
@@ -71,8 +75,10 @@ std::optional<base::WallTime> parse(std::string_view s) {
         if (!oh || !om || *oh > 23 || *om > 59) return std::nullopt;
         offsetMinutes = (*oh * 60 + *om) * (s[19] == '-' ? -1 : 1);
     }
-    const auto local = sys_days{ymd} + hours{*h} + minutes{*mi} + seconds{*se};
-    return base::WallTime{local - minutes{offsetMinutes}};
+    const Time utc{sys_days{ymd} + hours{*h} + minutes{*mi} + seconds{*se} - minutes{offsetMinutes}};
+    // Year 0000, or an offset that moves the moment past either end, has no stored form.
+    if (utc < earliest() || utc > latest()) return std::nullopt;
+    return utc;
 }
 
 } // namespace isodate

@@ -1,7 +1,6 @@
 #include "shell/StoreJson.h"
 
 #include "base/Json.h"
-
 #include "base/Text.h"
 
 #include <charconv>
@@ -11,11 +10,9 @@
 namespace storejson {
 namespace {
 
-// Deeper nesting than any record has; unknown members are skipped by recursion, so this
-// bounds the stack a hostile file can take.
-constexpr int maxDepth = 256;
-
-void appendEscaped(std::string& out, std::string_view raw) { base::json::appendQuoted(out, raw); }
+void appendEscaped(std::string& out, std::string_view raw) {
+    base::json::appendQuoted(out, raw);
+}
 
 void appendCodePoint(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -150,6 +147,8 @@ bool Reader::literal(std::string_view word) {
     return true;
 }
 
+// Far deeper than any record nests, and the same bound as the app's other JSON readers;
+// unknown members are skipped by recursion, so this also bounds the stack a hostile file takes.
 bool Reader::enter() {
     if (depth_ >= maxDepth) return false;
     ++depth_;

@@ -11,6 +11,9 @@
 
 namespace storejson {
 
+// Objects and arrays nested deeper than this do not read.
+inline constexpr int maxDepth = 512;
+
 class Writer {
 public:
     explicit Writer(bool pretty) : pretty_(pretty) {}

@@ -27,7 +27,7 @@ template <typename Record> void writeList(storejson::Writer& out, const std::vec
     out.endArray();
 }
 
-bool readDate(storejson::Reader& in, std::optional<base::WallTime>& out) {
+bool readDate(storejson::Reader& in, std::optional<isodate::Time>& out) {
     const auto text = in.text();
     out = text ? isodate::parse(*text) : std::nullopt;
     return out.has_value();
@@ -139,7 +139,7 @@ void Workspace::write(storejson::Writer& out) const {
 
 std::optional<Workspace> Workspace::read(storejson::Reader& in) {
     std::optional<std::string> id, name;
-    std::optional<base::WallTime> created, updated;
+    std::optional<isodate::Time> created, updated;
     std::optional<std::vector<AppRecord>> apps;
     std::optional<std::vector<TabRecord>> tabs;
     std::optional<std::int64_t> version;

@@ -1,8 +1,8 @@
 #pragma once
 // A frozen desk: the apps with their window frames and the browser tabs to bring back.
 // Plain values; their JSON forms are members of the store file and are read strictly.
+#include "shell/IsoDate.h"
 #include "shell/StoreJson.h"
-#include "base/Scheduler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +48,8 @@ struct TabRecord {
 struct Workspace {
     std::string id;
     std::string name;
-    base::WallTime createdAt;
-    base::WallTime updatedAt;
+    isodate::Time createdAt;
+    isodate::Time updatedAt;
     std::vector<AppRecord> apps;
     std::vector<TabRecord> tabs;
     std::int64_t schemaVersion = 1;

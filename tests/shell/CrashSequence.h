@@ -24,7 +24,7 @@ inline CaptureItem item(long k) {
                        {},
                        {},
                        body,
-                       base::WallTime(std::chrono::seconds(1700000000 + k)),
+                       isodate::Time(std::chrono::seconds(1700000000 + k)),
                        {},
                        "Tulo"};
 }

@@ -1,9 +1,9 @@
 // Tray items and desk records: derived values, the path-extension rule, and strict JSON.
+#include "base/PathExtension.h"
 #include "shell/CaptureItem.h"
 #include "shell/IsoDate.h"
 #include "shell/StoreJson.h"
 #include "shell/Workspace.h"
-#include "base/PathExtension.h"
 #include "support/TestEnv.h"
 
 #include <cmath>
@@ -14,7 +14,7 @@ using Kind = CaptureItem::Kind;
 
 namespace {
 
-base::WallTime at(const char* iso) {
+isodate::Time at(const char* iso) {
     return *isodate::parse(iso);
 }
 
@@ -146,15 +146,64 @@ TEST(CaptureItem, ReadsStrictly) {
 
 TEST(IsoDate, WholeSecondsInUtcAndOnlyRealDays) {
     using namespace std::chrono;
-    const base::WallTime t =
+    const isodate::Time t =
         sys_days{2024y / 2 / 29} + hours{23} + minutes{59} + seconds{59} + milliseconds{999};
     EXPECT_EQ(isodate::format(t), "2024-02-29T23:59:59Z");
-    EXPECT_EQ(isodate::format(base::WallTime{} - milliseconds{1}), "1969-12-31T23:59:59Z");
-    for (const char* bad : {"2023-02-29T00:00:00Z", "2024-13-01T00:00:00Z", "2024-01-01T24:00:00Z",
-                            "2024-01-01T00:00:60Z", "2024-01-01T00:00:00z", "2024-01-01T00:00:00+0200",
-                            "2024-01-01T00:00:00", "+2024-01-01T00:00:00Z", "9999-01-01T00:00:00Z"})
+    EXPECT_EQ(isodate::format(isodate::Time{} - milliseconds{1}), "1969-12-31T23:59:59Z");
+    EXPECT_EQ(isodate::format(isodate::from(base::WallTime{} + nanoseconds{999})), "1970-01-01T00:00:00Z");
+    for (const char* bad :
+         {"2023-02-29T00:00:00Z", "2024-13-01T00:00:00Z", "2024-01-01T24:00:00Z", "2024-01-01T00:00:60Z",
+          "2024-01-01T00:00:00z", "2024-01-01T00:00:00+0200", "2024-01-01T00:00:00", "+2024-01-01T00:00:00Z"})
         EXPECT_EQ(isodate::parse(bad), std::nullopt) << bad;
     EXPECT_EQ(isodate::parse("2024-01-01T00:30:00-01:15"), isodate::parse("2024-01-01T01:45:00Z"));
+}
+
+TEST(IsoDate, ReadsAndWritesEveryYearOfTheStoredForm) {
+    using namespace std::chrono;
+    // Past the clock's nanosecond range (1677-09-21 to 2262-04-11) up to the form's own ends.
+    struct Case {
+        const char* text;
+        const char* utc; // nullptr: does not read
+    };
+    const Case cases[] = {
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+        {"0001-01-01T00:59:00+00:59", "0001-01-01T00:00:00Z"},
+        {"1600-02-29T12:00:00Z", "1600-02-29T12:00:00Z"},
+        {"1677-09-21T00:12:43Z", "1677-09-21T00:12:43Z"},
+        {"2262-04-11T23:47:17Z", "2262-04-11T23:47:17Z"},
+        {"2400-02-29T00:00:00Z", "2400-02-29T00:00:00Z"},
+        {"9999-12-31T22:59:59-01:00", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z"},
+        // Year 0000, or an offset that carries the moment past either end, has no stored form.
+        {"0000-12-31T23:59:59Z", nullptr},
+        {"0001-01-01T00:00:00+00:01", nullptr},
+        {"9999-12-31T23:59:59-00:01", nullptr},
+        {"1900-02-29T00:00:00Z", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto t = isodate::parse(c.text);
+        if (!c.utc) {
+            EXPECT_EQ(t, std::nullopt) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(t) << c.text;
+        EXPECT_EQ(isodate::format(*t), c.utc);
+        EXPECT_EQ(isodate::parse(isodate::format(*t)), t) << c.text;
+    }
+    EXPECT_EQ(*isodate::parse("0001-01-01T00:00:00Z") + days{3652059} - seconds{1},
+              *isodate::parse("9999-12-31T23:59:59Z"));
+    // What cannot be written as it is goes to the nearer end, so the file still reads.
+    EXPECT_EQ(isodate::format(isodate::earliest() - days{1}), "0001-01-01T00:00:00Z");
+    EXPECT_EQ(isodate::format(isodate::latest() + days{400}), "9999-12-31T23:59:59Z");
+
+    // A record dated at either end reads and writes back as it was.
+    const std::string json = R"({"id":"a","kind":"text","title":"t","createdAt":"0001-01-01T00:00:00Z"})";
+    ASSERT_TRUE(CaptureItem::fromJson(json));
+    EXPECT_EQ(CaptureItem::fromJson(json)->toJson(), json);
+    const std::string desk = R"({"id":"w","name":"n","createdAt":"1492-10-12T00:00:00Z","updatedAt":)"
+                             R"("9999-12-31T23:59:59Z","apps":[],"tabs":[],"schemaVersion":1})";
+    ASSERT_TRUE(Workspace::fromJson(desk));
+    EXPECT_EQ(Workspace::fromJson(desk)->toJson(), desk);
 }
 
 TEST(Workspace, RoundTripsInMemberOrder) {
@@ -242,7 +291,12 @@ TEST(StoreJson, ReadsExactlyJson) {
         {item(","), std::nullopt},
         {item("") + " x", std::nullopt},
         {item("") + "}", std::nullopt},
-        {item(R"(,"extra":)") + std::string(300, '[') + std::string(300, ']'), std::nullopt}, // too deep
+        // 512 levels with the item's own object read; one more, or a great many, do not.
+        {item(R"(,"extra":)" + std::string(511, '[') + std::string(511, ']') + R"(,"text":"deep")"), "deep"},
+        {item(R"(,"extra":)" + std::string(512, '[') + std::string(512, ']') + R"(,"text":"deep")"),
+         std::nullopt},
+        {item(R"(,"extra":)") + std::string(600, '[') + std::string(600, ']'), std::nullopt},
+        {item(R"(,"extra":)") + std::string(80000, '['), std::nullopt},
     };
     for (const auto& c : cases) {
         const auto read = CaptureItem::fromJson(c.json);

@@ -1,6 +1,9 @@
 // Helper program for the tests.
 //   store_test_child store DIR   loads the store in DIR, says "go", then changes it in a tight
 //                                loop until killed
+//   store_test_child killed-write DIR
+//                                loads the store in DIR and adds one item under a file-size
+//                                limit that kills the process in the middle of the write
 //   store_test_child clip TEXT   owns the clipboard with TEXT, says "ready", quits when stdin closes
 //   store_test_child stalled-keychain
 //                                takes the Secret Service's bus name and never answers, then
@@ -17,6 +20,7 @@
 #include <QSocketNotifier>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -29,6 +33,19 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         for (long m = *done;; ++m)
             crash::apply(store, m);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "killed-write") == 0) {
+        base::ManualScheduler clock;
+        Store store(argv[2], clock);
+        // The kernel ends a process with SIGXFSZ when it writes past this limit: a crash at a
+        // known point of the write, without a core file.
+        const rlimit noCore{0, 0}, small{4096, 4096};
+        if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &small) != 0) return 4;
+        store.add(
+            {crash::item(0),
+             CaptureItem{
+                 "big", CaptureItem::Kind::text, "Big", {}, {}, std::string(64 * 1024, 'b'), {}, {}, {}}});
+        return 5; // the write went through: the limit did not hold
     }
     if (argc == 3 && std::strcmp(argv[1], "clip") == 0) {
         QGuiApplication app(argc, argv);
@@ -60,6 +77,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::_Exit(0); // the stuck jobs stay with the keychain thread; nothing to tidy
     }
-    std::fprintf(stderr, "usage: store_test_child store DIR | clip TEXT | stalled-keychain\n");
+    std::fprintf(stderr,
+                 "usage: store_test_child store DIR | killed-write DIR | clip TEXT | stalled-keychain\n");
     return 2;
 }
