@@ -9,6 +9,8 @@
 #include "island/services/StandIns.h"
 #include "platform/Haptics.h"
 #include "platform/x11/CanberraSounds.h"
+#include "shell/Store.h"
+#include "shell/style/Look.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -36,9 +38,15 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     Hub::setShared(&p_->hub);
     Engine::setShared(&p_->engine);
     connect(&p_->delegate, &AppDelegate::quitRequested, this, &TuloApp::quitRequested);
+    // Changes the store cannot write are lost at the next start: the user hears of it.
+    Store::setSharedSaveFailed([hub = &p_->hub] {
+        hub->say("Couldn't save the tray", "Tulo tries again with your next change.", "exclamationmark.triangle.fill",
+                 Look::red(), 5);
+    });
 }
 
 TuloApp::~TuloApp() {
+    Store::setSharedSaveFailed({});
     p_->island.reset();
     Hub::setShared(nullptr);
     Engine::setShared(nullptr);
