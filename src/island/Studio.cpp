@@ -2,6 +2,7 @@
 
 #include "base/Defaults.h"
 #include "island/Hub.h"
+#include "shell/TuloConfig.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,6 +26,15 @@ std::string url(const base::Defaults& defaults, const std::vector<std::string>& 
     return builtInURL;
 }
 
+std::string url(const TuloConfig& config, const base::Defaults& defaults,
+                const std::vector<std::string>& shippedPages) {
+    QUrl u(QString::fromStdString(url(defaults, shippedPages)));
+    const std::string code = config.setupCode();
+    const std::string fragment = fragmentKey + code.substr(TuloConfig::codePrefix.size());
+    u.setFragment(QString::fromStdString(fragment));
+    return u.toString(QUrl::FullyEncoded).toStdString();
+}
+
 std::vector<std::string> shippedPages() {
     const QString dir = QCoreApplication::applicationDirPath();
     return {(dir + QLatin1Char('/') + QLatin1String(pageName)).toStdString(),
@@ -33,7 +43,7 @@ std::vector<std::string> shippedPages() {
 
 void open(Hub& hub, const base::Defaults& defaults, const std::function<void(const std::string&)>& openURL) {
     hub.collapse();
-    if (openURL) openURL(url(defaults, shippedPages()));
+    if (openURL) openURL(url(hub.config(), defaults, shippedPages()));
 }
 
 } // namespace Studio
