@@ -175,10 +175,11 @@ void JsonFileDefaults::load() {
         return;
     }
     for (auto it = root->begin(); it != root->end(); ++it) {
+        // The file is written in key order: the end is the place to insert, in constant time.
         if (auto v = decode(it.value())) {
-            values_.insert_or_assign(it.key(), std::move(*v));
+            values_.insert_or_assign(values_.end(), it.key(), std::move(*v));
         } else {
-            unknown_.insert_or_assign(it.key(), json::dump(it.value()));
+            unknown_.insert_or_assign(unknown_.end(), it.key(), json::dump(it.value()));
         }
     }
 }

@@ -1,8 +1,9 @@
 #include "base/Json.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 namespace base::json {
@@ -29,24 +30,15 @@ public:
     bool start_array(std::size_t /*size*/) { return open(false); }
 
     bool key(Json::string_t& name) {
-        Frame& f = stack_.back();
-        constexpr std::size_t hashFrom = 16;
-        if (f.members.size() < hashFrom) {
-            for (std::size_t i = 0; i < f.members.size(); ++i) {
-                if (f.members[i].first == name) return f.slot = i, true;
-            }
+        Frame& f = frames_[depth_ - 1];
+        // The first position and the last value, as ordered_json keeps a repeated name.
+        const std::size_t found = f.find(name);
+        if (found != npos) {
+            f.slot = found;
         } else {
-            if (f.index.empty()) {
-                f.index.reserve(f.members.size() * 2);
-                for (std::size_t i = 0; i < f.members.size(); ++i)
-                    f.index.emplace(f.members[i].first, i);
-            }
-            // The first position and the last value, as ordered_json keeps a repeated name.
-            const auto [it, added] = f.index.emplace(name, f.members.size());
-            if (!added) return f.slot = it->second, true;
+            f.slot = f.members.size();
+            f.members.emplace_back(std::move(name), Json());
         }
-        f.slot = f.members.size();
-        f.members.emplace_back(std::move(name), Json());
         return true;
     }
 
@@ -58,27 +50,83 @@ public:
     }
 
 private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // One open container. Frames are kept for reuse, so their buffers are allocated once per
+    // level rather than once per container.
     struct Frame {
         bool object = false;
         std::vector<std::pair<std::string, Json>> members;
-        std::unordered_map<std::string, std::size_t> index;
-        std::size_t slot = 0;
+        std::size_t slot = 0; // the member the next value goes to
         Json::array_t elements;
+        // Open addressing over `members` once there are many: a slot holds the name's hash in
+        // its upper half and the member's index + 1 in its lower half; 0 is empty.
+        std::vector<std::uint64_t> table;
+
+        void reset(bool isObject) {
+            object = isObject;
+            members.clear();
+            elements.clear();
+            table.clear();
+        }
+
+        // The index of the member called `name`, or npos after noting that it will be added at
+        // the end.
+        std::size_t find(const std::string& name) {
+            constexpr std::size_t hashFrom = 16;
+            if (members.size() < hashFrom) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    if (members[i].first == name) return i;
+                }
+                return npos;
+            }
+            if (table.size() < (members.size() + 1) * 2) rehash(table.empty() ? 64 : table.size() * 2);
+            const std::uint64_t h = std::hash<std::string>{}(name);
+            const std::size_t mask = table.size() - 1;
+            for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+                const std::uint64_t s = table[i];
+                if (s == 0) {
+                    table[i] = (h & ~0xFFFFFFFFULL) | (members.size() + 1);
+                    return npos;
+                }
+                const std::size_t index = (s & 0xFFFFFFFFULL) - 1;
+                if ((s >> 32) == (h >> 32) && members[index].first == name) return index;
+            }
+        }
+
+        void rehash(std::size_t size) {
+            table.assign(size, 0);
+            const std::size_t mask = size - 1;
+            for (std::size_t index = 0; index < members.size(); ++index) {
+                const std::uint64_t h = std::hash<std::string>{}(members[index].first);
+                std::size_t i = h & mask;
+                while (table[i] != 0)
+                    i = (i + 1) & mask;
+                table[i] = (h & ~0xFFFFFFFFULL) | (index + 1);
+            }
+        }
     };
     Json& root_;
-    std::vector<Frame> stack_;
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
 
     bool open(bool object) {
-        if (stack_.size() >= maxDepth) return false;
-        stack_.emplace_back();
-        stack_.back().object = object;
+        if (depth_ >= maxDepth) return false;
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        frames_[depth_++].reset(object);
         return true;
     }
 
     bool close() {
-        Frame f = std::move(stack_.back());
-        stack_.pop_back();
-        if (!f.object) return value(Json(std::move(f.elements)));
+        Frame& f = frames_[--depth_];
+        if (!f.object) {
+            Json array(Json::value_t::array);
+            auto& elements = array.get_ref<Json::array_t&>();
+            elements.reserve(f.elements.size());
+            for (auto& e : f.elements)
+                elements.push_back(std::move(e));
+            return value(std::move(array));
+        }
         Json obj(Json::value_t::object);
         auto& members = obj.get_ref<Json::object_t&>();
         members.reserve(f.members.size());
@@ -89,9 +137,9 @@ private:
     }
 
     bool value(Json&& v) {
-        if (stack_.empty()) {
+        if (depth_ == 0) {
             root_ = std::move(v);
-        } else if (Frame& f = stack_.back(); f.object) {
+        } else if (Frame& f = frames_[depth_ - 1]; f.object) {
             f.members[f.slot].second = std::move(v);
         } else {
             f.elements.push_back(std::move(v));
