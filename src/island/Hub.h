@@ -133,6 +133,8 @@ public:
     double ignite() const { return ignite_; }
     bool igniting() const { return igniting_; }
     double rootWidth() const { return rootWidth_; }
+    // The neighbouring services, for the view models that show their state in the panel.
+    const services::Neighbours& neighbours() const { return neighbours_; }
     const Color& accent() const;
     // How the last change of a published property should be shown (by its property name).
     AnimationHint animation(std::string_view property) const;
@@ -188,17 +190,39 @@ public:
     static constexpr double recipesCloseDelay = 1.2; // after leaving a strip opened by a click
     static constexpr double holdDelay = 0.38;        // a press released sooner is a tap
 
+    static constexpr double holdSlop = 14;      // a hold moved this far shows no strip
+    static constexpr double swipeSideways = 36; // sideways travel that steps the live item
+    static constexpr double swipeDown = 42;     // downward travel that opens the panel
+    static constexpr double pinchStep = 0.12;   // magnification that opens Desks or closes
+    static constexpr std::size_t menuLimit = 5; // recipes the strip and the Now tab offer
+
     Q_INVOKABLE void hover(bool inside);
+    // The island body's own press is on: compact without an alert, or a strip opened by a hold.
+    bool pressEnabled() const;
     // Points in the island root's coordinates (x from its left edge, y down from its top).
     Q_INVOKABLE void pressChanged(QPointF at, QPointF start);
     Q_INVOKABLE void pressEnded(QPointF at);
-    // The press was taken away (the island changed under it): neither a tap nor a hold.
+    // The press was taken away (its grab lost): neither a tap nor a hold, and a strip it held
+    // open closes, since no release will come to pick from it.
     Q_INVOKABLE void pressCancelled();
+    // Farthest the current press has been from its start, in points; 0 between presses.
+    double pressMoved() const { return pressMoved_; }
+    bool pressing() const { return pressBegan_.has_value(); }
     // The recipe strip: by a hold it is picked from by sliding and closes on letting go; opened
     // otherwise (a right click, the hot key) it closes a moment after the pointer leaves.
     Q_INVOKABLE void showRecipes(bool byHold);
+    // The first five recipes of the settings, in their order.
+    std::vector<Recipe> menuRecipes() const;
+    // The strip's tile under a root point, if any.
+    std::optional<int> recipeIndex(QPointF at) const;
+    // Collapses, then runs that recipe of the menu with a flare; an index outside only collapses.
+    Q_INVOKABLE void runRecipe(int index);
     Q_INVOKABLE void beginDrop();
     Q_INVOKABLE void endDropSoon();
+    // A two-finger scroll over the island: `fingerDown` is positive when the fingers move down
+    // whatever the scrolling direction; answers whether the island used it.
+    bool scrolled(double dx, double fingerDown, bool ended);
+    void pinched(double magnification, bool ended);
     // Whether any mouse button is down anywhere on the desktop; set by the island window. A
     // hover never opens the island under a button that is down (a drag passing over it).
     std::function<bool()> mouseButtonsDown;
@@ -293,7 +317,11 @@ private:
     base::Timer timer_;
     std::vector<base::Scheduler::TimerId> laterWork_; // fire-and-forget, cancelled with the hub
     bool openedByTap_ = false;
-    bool pressing_ = false;      // between the first pressChanged and pressEnded
+    std::optional<double> pressBegan_; // monotonic start of the current press
+    double pressMoved_ = 0;
+    double scrollX_ = 0;
+    double scrollY_ = 0;
+    double pinch_ = 0;
     double lastInteraction_ = 0; // monotonic seconds
 
     std::vector<AnimationHint> animations_;

@@ -33,6 +33,10 @@ IslandController::IslandController(Deps d, QObject* parent)
     hosting_->onMagnify = [this](double m, bool ended) {
         if (gestures_.pinched) gestures_.pinched(m, ended);
     };
+    // Any press in the open panel is an interaction, also one a button inside takes.
+    hosting_->onPress = [this] {
+        if (hub_.phase() == Phase::open) hub_.touched();
+    };
     hosting_->onSecondary = [this] {
         if (hub_.phase() != Phase::compact || !gestures_.showRecipes) return false;
         gestures_.showRecipes(false);

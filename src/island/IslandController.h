@@ -53,6 +53,10 @@ public:
 
     void fit(bool immediate);
     void setGestures(Gestures g) { gestures_ = std::move(g); }
+    // Which devices scroll naturally, so a swipe's direction is the fingers' own.
+    void setNaturalScrolling(std::function<bool(long long deviceId)> natural) {
+        hosting_->naturalScrolling = std::move(natural);
+    }
     // Hands dropped files, links or text to capture; answers whether it took them.
     std::function<bool(const QList<QUrl>& urls, const QString& text)> onDrop;
     // The app switched to another window.

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -17,9 +18,15 @@ bool IslandHostingView::eventFilter(QObject* watched, QEvent* event) {
         // Touchpads report pixels; wheels report angles only.
         const QPointF d = !w->pixelDelta().isNull() ? QPointF(w->pixelDelta())
                                                     : QPointF(w->angleDelta()) / 120.0 * pointsPerNotch;
+        // A delta is the content's travel: the fingers moved the other way, unless the device
+        // scrolls naturally. Qt on X11 leaves inverted() unset, so the device is asked.
+        const QPointingDevice* device = w->pointingDevice();
+        const bool natural =
+            w->inverted() || (device && naturalScrolling && naturalScrolling(device->systemId()));
+        const QPointF fingers = natural ? d : -d;
         Scroll s;
-        s.dx = d.x();
-        s.fingerDown = w->inverted() ? d.y() : -d.y();
+        s.dx = fingers.x();
+        s.fingerDown = fingers.y();
         s.ended = w->phase() == Qt::ScrollEnd;
         s.momentum = w->phase() == Qt::ScrollMomentum;
         return onScroll(s);
@@ -37,6 +44,7 @@ bool IslandHostingView::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
+        if (onPress) onPress();
         if (m->button() == Qt::RightButton && onSecondary) return onSecondary();
         return false;
     }

@@ -20,6 +20,10 @@ public:
     std::function<void(double magnification, bool ended)> onMagnify;
     // Answers true when it consumed a right mouse button press.
     std::function<bool()> onSecondary;
+    // Any press in the window, before the views get it (they may grab it for a button).
+    std::function<void()> onPress;
+    // Whether the device with that system id scrolls naturally (its deltas reversed).
+    std::function<bool(long long deviceId)> naturalScrolling;
 
     // Points one wheel notch is worth (a notch is 120 angle units).
     static constexpr double pointsPerNotch = 20;

@@ -24,7 +24,7 @@ IslandLayout::Values IslandLayout::compute(const Hub& hub) {
     v.onIsland = g.onIsland;
     v.cut = g.cut;
     v.pillWidth = g.pillSize.width;
-    v.pressEnabled = v.quiet || (hub.phase() == Phase::recipes && hub.recipesByHold());
+    v.pressEnabled = hub.pressEnabled();
     v.outline = IslandOutline::forState(v.isHandle, v.quiet, hub.phase() == Phase::open, v.bandHeight);
     switch (hub.phase()) {
     case Phase::compact:

@@ -24,6 +24,14 @@ IslandWindow::IslandWindow(Hub& hub, base::Scheduler& scheduler, IslandDesktop& 
     controller_ = std::make_unique<IslandController>(
         IslandController::Deps{hub, scheduler, desktop.x, desktop.x, desktop.screens, *engine_});
     desktop.x.setActiveWindowHandler([this] { controller_->frontWindowChanged(); });
+    // Scrolls, pinches and the right click become the hub's gestures.
+    controller_->setGestures({
+        [&hub](double dx, double fingerDown, bool ended) { return hub.scrolled(dx, fingerDown, ended); },
+        [&hub](double magnification, bool ended) { hub.pinched(magnification, ended); },
+        [&hub](bool byHold) { hub.showRecipes(byHold); },
+    });
+    scrollDirection_ = std::make_unique<platform::XiScrollDirection>();
+    controller_->setNaturalScrolling([this](long long id) { return scrollDirection_->natural(id); });
 }
 
 IslandWindow::~IslandWindow() {

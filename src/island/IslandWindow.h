@@ -7,6 +7,7 @@
 #include "island/IslandGeometry.h"
 #include "platform/x11/QtScreens.h"
 #include "platform/x11/XcbDesktop.h"
+#include "platform/x11/XiScrollDirection.h"
 
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ public:
     IslandController& controller() { return *controller_; }
 
 private:
+    std::unique_ptr<platform::XiScrollDirection> scrollDirection_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<IslandController> controller_;
 };

@@ -2,6 +2,7 @@
 // Recording doubles of every neighbouring service: each call is logged by name in one shared
 // list (so order is visible across services), and the state they report is plain fields.
 #include "island/services/Neighbours.h"
+#include "shell/Recipe.h"
 
 #include <memory>
 #include <optional>
@@ -34,12 +35,17 @@ struct FakeShell final : services::Shell {
 
 struct FakeContext final : services::Context {
     CallLog& log;
+    std::string appNameValue;
+    std::optional<QImage> iconValue;
+    bool trustedValue = true;
+    std::vector<services::ContextAction> actionsValue;
     explicit FakeContext(CallLog& l) : log(l) {}
     void start() override { log.note("context.start"); }
-    std::string appName() const override { return {}; }
-    bool trusted() const override { return true; }
+    std::string appName() const override { return appNameValue; }
+    std::optional<QImage> icon() const override { return iconValue; }
+    bool trusted() const override { return trustedValue; }
     void refreshTrust() override { log.note("context.refreshTrust"); }
-    std::vector<services::ContextAction> actions() const override { return {}; }
+    std::vector<services::ContextAction> actions() const override { return actionsValue; }
 };
 
 struct FakeKeys final : services::Keys {
@@ -59,9 +65,13 @@ struct FakeDesks final : services::Desks {
 
 struct FakeRecipes final : services::RecipeRunner {
     CallLog& log;
+    std::vector<std::string> ran; // names, in the order run
     explicit FakeRecipes(CallLog& l) : log(l) {}
-    void run(const Recipe&) override { log.note("recipes.run"); }
-    std::string describe(const Recipe&) const override { return {}; }
+    void run(const Recipe& r) override {
+        log.note("recipes.run");
+        ran.push_back(r.name);
+    }
+    std::string describe(const Recipe& r) const override { return "Steps of " + r.name; }
 };
 
 struct FakeDecodeWatch final : services::DecodeWatch {
@@ -178,9 +188,10 @@ struct FakeFocus final : services::Focus, LiveHolder {
 struct FakeCrew final : services::Crew {
     CallLog& log;
     std::vector<std::string> codesValue;
+    bool boards = false;
     explicit FakeCrew(CallLog& l) : log(l) {}
     std::vector<std::string> codes() const override { return codesValue; }
-    bool hasBoards() const override { return false; }
+    bool hasBoards() const override { return boards; }
     void sync() override { log.note("crew.sync"); }
     void tick(base::WallTime) override { log.note("crew.tick"); }
     void create() override { log.note("crew.create"); }
@@ -192,10 +203,13 @@ struct FakeCrew final : services::Crew {
 
 struct FakeOnAir final : services::OnAir, LiveHolder {
     CallLog& log;
+    bool cameraValue = false;
+    bool micValue = false;
+    bool mutedValue = false;
     explicit FakeOnAir(CallLog& l) : log(l) {}
-    bool camera() const override { return false; }
-    bool mic() const override { return false; }
-    bool muted() const override { return false; }
+    bool camera() const override { return cameraValue; }
+    bool mic() const override { return micValue; }
+    bool muted() const override { return mutedValue; }
     void poll() override { log.note("onAir.poll"); }
     void toggleMute() override { log.note("onAir.toggleMute"); }
     std::optional<LiveItem> live() const override { return get(); }
@@ -212,8 +226,9 @@ struct FakeAwake final : services::Awake, LiveHolder {
 
 struct FakeMusic final : services::Music, LiveHolder {
     CallLog& log;
+    bool track = false;
     explicit FakeMusic(CallLog& l) : log(l) {}
-    bool hasTrack() const override { return false; }
+    bool hasTrack() const override { return track; }
     bool showsLyricStrip() const override { return false; }
     void poll() override { log.note("music.poll"); }
     std::optional<LiveItem> live() const override { return get(); }

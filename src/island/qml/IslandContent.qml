@@ -40,7 +40,14 @@ Item {
             Component.onCompleted: alert = content.hub.alert
         }
     }
-    Component { id: panelView; Item { /* PanelView: tab bar and the selected tab */ } }
+    Component {
+        id: panelView
+        PanelView {
+            width: content.width
+            height: content.height
+            hub: content.hub
+        }
+    }
     Component { id: recipeView; Item { /* RecipeMenu: the strip of recipe tiles */ } }
     Component { id: dropView; Item { /* DropZoneView */ } }
     Component { id: listenView; Item { /* ListenView */ } }

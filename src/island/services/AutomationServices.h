@@ -4,6 +4,7 @@
 // the stand-ins answer.
 #include "island/IslandRecords.h"
 
+#include <QImage>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     // Follows the front app from the first call on; later calls do nothing.
     virtual void start() = 0;
     virtual std::string appName() const = 0;
+    // The front app's icon, when it has one.
+    virtual std::optional<QImage> icon() const = 0;
     virtual bool trusted() const = 0;
     virtual void refreshTrust() = 0;
     // At most six, for the current front app; a pure read.

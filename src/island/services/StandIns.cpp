@@ -31,6 +31,7 @@ struct StandInShell final : Shell {
 struct StandInContext final : Context {
     void start() override {}
     std::string appName() const override { return {}; }
+    std::optional<QImage> icon() const override { return std::nullopt; }
     bool trusted() const override { return false; }
     void refreshTrust() override {}
     std::vector<ContextAction> actions() const override { return {}; }

@@ -1,0 +1,7 @@
+// Stands for the card of its subsystem until that one lands, at the card's height.
+import QtQuick
+
+SlotCard {
+    objectName: "AgentRow"
+    height: 64
+}
