@@ -40,8 +40,8 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     connect(&p_->delegate, &AppDelegate::quitRequested, this, &TuloApp::quitRequested);
     // Changes the store cannot write are lost at the next start: the user hears of it.
     Store::setSharedSaveFailed([hub = &p_->hub] {
-        hub->say("Couldn't save the tray", "Tulo tries again with your next change.", "exclamationmark.triangle.fill",
-                 Look::red(), 5);
+        hub->say("Couldn't save the tray", "Tulo tries again with your next change.",
+                 "exclamationmark.triangle.fill", Look::red(), 5);
     });
 }
 
