@@ -69,4 +69,18 @@ void BM_FromSetupCode(benchmark::State& state) {
 }
 BENCHMARK(BM_FromSetupCode);
 
+// A pasted code at the size limit can pin shortcuts for tens of thousands of apps; saving the
+// record it gives must stay linear in them.
+void BM_SaveRecordWithManyPins(benchmark::State& state) {
+    TuloConfig c;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        c.pins["app" + std::to_string(i)] = {};
+    base::MemoryDefaults defaults;
+    for (auto _ : state) {
+        ConfigStore::save(defaults, c);
+        benchmark::DoNotOptimize(defaults.data(ConfigStore::key));
+    }
+}
+BENCHMARK(BM_SaveRecordWithManyPins)->Arg(1000)->Arg(70000)->Unit(benchmark::kMillisecond);
+
 } // namespace

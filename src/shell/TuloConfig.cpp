@@ -152,12 +152,16 @@ Json TuloConfig::toJson() const {
     for (const auto& r : recipes)
         list.push_back(r.toJson());
     j["recipes"] = std::move(list);
+    // Straight into the object: the map's names are unique, and ordered_json would look each
+    // one up from the start (a pasted code can carry tens of thousands).
     Json pinMap = Json::object();
+    auto& apps = pinMap.get_ref<Json::object_t&>();
+    apps.reserve(pins.size());
     for (const auto& [app, shortcuts] : pins) {
         Json s = Json::array();
         for (const auto& sc : shortcuts)
             s.push_back(sc.toJson());
-        pinMap[app] = std::move(s);
+        apps.emplace_back(app, std::move(s));
     }
     j["pins"] = std::move(pinMap);
     j["placement"] = placement;
