@@ -86,9 +86,9 @@ double cpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The compact island at rest with both eyes animating on the shared frame clock, in a real
-// window on the software scene graph: the share of one core it takes (TULO_IDLE_SECONDS, 60 by
-// default).
+// The compact island at rest with both eyes on the shared on-demand frame clock and a still
+// pointer (so frames come only for the blinks), in a real window on the software scene graph:
+// the share of one core it takes (TULO_IDLE_SECONDS, 60 by default).
 void idleEyes(benchmark::State& state) {
     app();
     const char* env = std::getenv("TULO_IDLE_SECONDS");

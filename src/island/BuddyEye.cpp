@@ -1,9 +1,9 @@
 #include "island/BuddyEye.h"
 
-#include "shell/style/HappyArc.h"
-#include "shell/style/UiFont.h"
 #include "island/BoxBlur.h"
 #include "island/Hub.h"
+#include "shell/style/HappyArc.h"
+#include "shell/style/UiFont.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -112,7 +112,7 @@ void BuddyEye::updateHold() {
 }
 
 void BuddyEye::onFrame() {
-    const FrameClock& c = clock();
+    FrameClock& c = clock();
     const double s = c.time();
     const EyeModel::Point eye = EyeModel::eyePoint(centerX_, screenOffset_, screenTop_, cutHeight_);
     const EyeModel::Look look =
@@ -123,11 +123,23 @@ void BuddyEye::onFrame() {
     shown_ = EyeModel::mood(mood_, c.idleSeconds(), resting);
     const bool blink = EyeModel::blinking(s, isRight());
     EyeModel::Drawing next = EyeModel::drawing(shown_, blink, look, s, isRight());
+    // Between these the eye stands still; pointer motion and mood changes wake the clock too.
+    if (const std::optional<double> t = EyeModel::nextChange(shown_, s, isRight())) c.wakeAt(*t);
+    if (const std::optional<double> t = EyeModel::fallsAsleepAt(mood_, c.idleSeconds(), s)) c.wakeAt(*t);
     if (painted_ && next == drawing_) return;
     drawing_ = next;
     painted_ = true;
     ++changes_;
     update();
+}
+
+void BuddyEye::refresh() {
+    if (!hold_.held()) return;
+    // A frame of its own samples the idle time afresh: the one the last frame read may be old.
+    if (clock().pace() == FrameClock::Pace::onDemand)
+        clock().wake();
+    else
+        onFrame();
 }
 
 void BuddyEye::paint(QPainter* painter) {
@@ -177,19 +189,19 @@ void BuddyEye::setScreenOffset(double v) {
     if (v == screenOffset_) return;
     screenOffset_ = v;
     emit inputsChanged();
-    if (hold_.held()) onFrame();
+    refresh();
 }
 void BuddyEye::setMood(int v) {
     if (toMood(v) == mood_) return;
     mood_ = toMood(v);
     emit inputsChanged();
-    if (hold_.held()) onFrame();
+    refresh();
 }
 void BuddyEye::setRestingMood(int v) {
     if (toMood(v) == resting_) return;
     resting_ = toMood(v);
     emit inputsChanged();
-    if (hold_.held()) onFrame();
+    refresh();
 }
 void BuddyEye::setTint(const QColor& c) {
     if (c == tint_) return;
@@ -201,16 +213,19 @@ void BuddyEye::setCenterX(double v) {
     if (v == centerX_) return;
     centerX_ = v;
     emit inputsChanged();
+    refresh();
 }
 void BuddyEye::setScreenTop(double v) {
     if (v == screenTop_) return;
     screenTop_ = v;
     emit inputsChanged();
+    refresh();
 }
 void BuddyEye::setCutHeight(double v) {
     if (v == cutHeight_) return;
     cutHeight_ = v;
     emit inputsChanged();
+    refresh();
 }
 
 QObject* BuddyEye::hubObject() const {

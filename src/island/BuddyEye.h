@@ -1,8 +1,9 @@
 #pragma once
 // One of the buddy's eyes: follows the pointer anywhere on the screen, blinks, sleeps while the
 // user is away and shows the buddy's mood, glowing in the accent colour. Both eyes share one
-// frame clock; an eye repaints only when its drawing changed, so a still pointer costs no frames
-// between blinks.
+// on-demand frame clock, woken by pointer motion, a change of the moods and the times at which
+// an eye changes by itself (its blinks, the sleepy "z", the user counting as away), so a still
+// pointer costs no frames between blinks; an eye repaints only when its drawing changed.
 #include "island/EyeModel.h"
 #include "island/FrameClock.h"
 
@@ -52,8 +53,8 @@ public:
     double cutHeight() const { return cutHeight_; }
     void setCutHeight(double v);
 
-    // Where the buddy's resting mood comes from (the buddy's energy); read once per frame.
-    // Unset, the resting mood is the `restingMood` property.
+    // Where the buddy's resting mood comes from (the buddy's energy); read at each frame, so at
+    // every blink at the latest. Unset, the resting mood is the `restingMood` property.
     static void setRestingMoodSource(std::function<std::optional<Mood>()> source);
 
     // Tests and benchmarks run the eye on a clock of their own.
@@ -81,6 +82,7 @@ protected:
 
 private:
     void onFrame();
+    void refresh();
     void updateHold();
     FrameClock& clock() const;
     void pull();

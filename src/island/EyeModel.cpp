@@ -7,6 +7,9 @@ namespace EyeModel {
 
 namespace {
 constexpr double reach = 260;
+constexpr double blinkPeriod = 4.7;
+constexpr double blinkLength = 0.12;
+constexpr double rightLead = 0.04;
 } // namespace
 
 Point eyePoint(double centerX, double screenOffset, double screenTop, double cutHeight) {
@@ -36,9 +39,34 @@ Mood mood(Mood hub, std::optional<double> idleSeconds, Mood resting) {
 }
 
 bool blinking(double seconds, bool isRight) {
-    double r = std::fmod(seconds + (isRight ? 0.04 : 0.0), 4.7);
-    if (r < 0) r += 4.7;
-    return r < 0.12;
+    double r = std::fmod(seconds + (isRight ? rightLead : 0.0), blinkPeriod);
+    if (r < 0) r += blinkPeriod;
+    return r < blinkLength;
+}
+
+std::optional<double> nextChange(Mood mood, double seconds, bool isRight) {
+    if (!std::isfinite(seconds)) return std::nullopt;
+    switch (mood) {
+    case Mood::calm:
+    case Mood::tired: {
+        double r = std::fmod(seconds + (isRight ? rightLead : 0.0), blinkPeriod);
+        if (r < 0) r += blinkPeriod;
+        return seconds + (r < blinkLength ? blinkLength - r : blinkPeriod - r) + edgeMargin;
+    }
+    case Mood::sleepy:
+        if (isRight) return seconds + frameInterval;
+        return std::nullopt;
+    case Mood::happy:
+    case Mood::surprised:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> fallsAsleepAt(Mood hub, std::optional<double> idleSeconds, double seconds) {
+    if (hub != Mood::calm || !idleSeconds || !std::isfinite(*idleSeconds) || *idleSeconds > sleepAfter)
+        return std::nullopt;
+    return seconds + (sleepAfter - *idleSeconds) + edgeMargin;
 }
 
 Drawing drawing(Mood mood, bool blink, Look look, double t, bool isRight) {

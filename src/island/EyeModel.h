@@ -66,10 +66,24 @@ struct Drawing {
 
 Drawing drawing(Mood mood, bool blink, Look look, double t, bool isRight);
 
+// The first time after `seconds` at which an eye showing `mood` draws differently while the
+// pointer, the moods and the idle state stay as they are: the next opening or closing of its
+// lid for the faces that blink, the next frame (`frameInterval` on) while the sleepy "z" rises,
+// none for faces that stand still. An edge is reported a little late rather than early, so a
+// frame drawn then is past it.
+std::optional<double> nextChange(Mood mood, double seconds, bool isRight);
+
+// The first time after `seconds` at which `mood` may turn sleepy with no input: when the user
+// will have been away for more than `sleepAfter`. None while the hub's mood wins, when the idle
+// time is unknown or the user is away already.
+std::optional<double> fallsAsleepAt(Mood hub, std::optional<double> idleSeconds, double seconds);
+
 constexpr double boxSize = 16;
 constexpr double glowRadius = 3;
 constexpr double glowOpacity = 0.55;
 constexpr double frameInterval = 1.0 / 24;
 constexpr double sleepAfter = 150;
+// How far past an edge the next frame is asked for, so that timer rounding never draws it early.
+constexpr double edgeMargin = 0.002;
 
 } // namespace EyeModel

@@ -1,12 +1,15 @@
 #include "island/FrameClock.h"
 
 #include "base/QtScheduler.h"
+#include "platform/PointerMonitor.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -31,14 +34,15 @@ base::Scheduler& animationTicks() {
 
 } // namespace
 
-FrameClock::FrameClock(double interval, base::Scheduler& ticks, QObject* parent)
-    : QObject(parent), interval_(interval), ticks_(ticks) {
+FrameClock::FrameClock(double interval, base::Scheduler& ticks, QObject* parent, Pace pace)
+    : QObject(parent), interval_(interval), ticks_(ticks), pace_(pace) {
     wall_ = ticks_.now();
     time_ = referenceSeconds(wall_);
 }
 
 FrameClock::~FrameClock() {
     if (timer_) ticks_.cancel(timer_);
+    if (holders_ > 0) followMotion(false);
 }
 
 double FrameClock::referenceSeconds(std::chrono::system_clock::time_point t) {
@@ -46,21 +50,72 @@ double FrameClock::referenceSeconds(std::chrono::system_clock::time_point t) {
     return static_cast<double>(us) / 1e6 - referenceOffset;
 }
 
+void FrameClock::setPointerMonitor(platform::PointerMonitor* monitor) {
+    if (monitor == monitor_) return;
+    if (holders_ > 0) followMotion(false);
+    monitor_ = monitor;
+    if (holders_ > 0) followMotion(true);
+}
+
+void FrameClock::followMotion(bool on) {
+    if (!monitor_ || pace_ != Pace::onDemand) return;
+    monitor_->setMotionHandler(on ? std::function<void()>([this] { wake(); }) : std::function<void()>());
+}
+
 void FrameClock::retain() {
-    if (holders_++ > 0) return;
-    timer_ = ticks_.every(interval_, [this] { tick(); });
+    if (holders_++ > 0) {
+        // A later holder draws from the last frame; a fresh one follows soon.
+        wake();
+        return;
+    }
+    if (pace_ == Pace::steady) timer_ = ticks_.every(interval_, [this] { tick(); });
+    followMotion(true);
     tick();
 }
 
 void FrameClock::release() {
     if (holders_ == 0 || --holders_ > 0) return;
-    ticks_.cancel(timer_);
+    if (timer_) ticks_.cancel(timer_);
     timer_ = 0;
+    followMotion(false);
+}
+
+void FrameClock::wake() {
+    if (pace_ != Pace::onDemand || holders_ == 0) return;
+    const double now = ticks_.monotonic();
+    scheduleAt(framed_ ? std::max(now, lastFrame_ + interval_) : now);
+}
+
+void FrameClock::wakeAt(double seconds) {
+    if (pace_ != Pace::onDemand || holders_ == 0 || !std::isfinite(seconds)) return;
+    const double now = ticks_.monotonic();
+    const double delay = std::max(0.0, seconds - referenceSeconds(ticks_.now()));
+    scheduleAt(std::max(now + delay, framed_ ? lastFrame_ + interval_ : now));
+}
+
+void FrameClock::scheduleAt(double at) {
+    if (timer_ && due_ <= at) return;
+    if (timer_) ticks_.cancel(timer_);
+    due_ = at;
+    timer_ = ticks_.after(std::max(0.0, at - ticks_.monotonic()), [this] {
+        timer_ = 0;
+        // Long waits run on coarse timers, which may fire a little early.
+        if (ticks_.monotonic() < due_ - 0.001)
+            scheduleAt(due_);
+        else
+            tick();
+    });
 }
 
 void FrameClock::tick() {
+    if (pace_ == Pace::onDemand && timer_) {
+        ticks_.cancel(timer_);
+        timer_ = 0;
+    }
     wall_ = ticks_.now();
     time_ = referenceSeconds(wall_);
+    lastFrame_ = ticks_.monotonic();
+    framed_ = true;
     if (pointerSource_) pointer_ = pointerSource_();
     if (idleTime_) idle_ = idleTime_->secondsSinceInput();
     ++frames_;
@@ -69,7 +124,7 @@ void FrameClock::tick() {
 
 FrameClock& FrameClock::eyes() {
     static FrameClock* clock = [] {
-        auto* c = new FrameClock(1.0 / 24, animationTicks());
+        auto* c = new FrameClock(1.0 / 24, animationTicks(), nullptr, Pace::onDemand);
         static platform::ScreenSaverIdleTime idle;
         c->setIdleTime(&idle);
         c->setPointerSource(cursorInScreenPoints);

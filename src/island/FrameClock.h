@@ -1,7 +1,10 @@
 #pragma once
-// A frame clock for continuous drawing: ticks at a fixed minimum interval only while someone
-// holds it, and tells the frame's time. The eyes' clock also samples the pointer and the idle
-// time once per frame, so both eyes see the same values and the desktop is asked once.
+// A frame clock for drawing that changes with time: tells the frame's time and paces frames at
+// a minimum interval while someone holds it. A steady clock ticks at that interval; an
+// on-demand clock draws a frame when a holder starts and then only when it is woken (the
+// pointer moved, or a holder asked for a frame at a time when its drawing changes), so a
+// still picture costs nothing. The eyes' clock also samples the pointer and the idle time once
+// per frame, so both eyes see the same values and the desktop is asked once.
 // It never drives state: views read it to draw.
 #include "platform/IdleTime.h"
 
@@ -16,17 +19,22 @@
 namespace base {
 class Scheduler;
 }
+namespace platform {
+class PointerMonitor;
+}
 
 class FrameClock : public QObject {
     Q_OBJECT
 public:
     using PointerSource = std::function<std::optional<QPointF>()>;
+    enum class Pace { steady, onDemand };
 
     // `ticks` times and paces the frames; its wall clock gives the frame time.
-    FrameClock(double interval, base::Scheduler& ticks, QObject* parent = nullptr);
+    FrameClock(double interval, base::Scheduler& ticks, QObject* parent = nullptr, Pace pace = Pace::steady);
     ~FrameClock() override;
 
     double interval() const { return interval_; }
+    Pace pace() const { return pace_; }
     // Seconds since the reference date (2001-01-01 UTC) at the last frame.
     double time() const { return time_; }
     std::chrono::system_clock::time_point wallTime() const { return wall_; }
@@ -37,17 +45,29 @@ public:
 
     void setPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
     void setIdleTime(platform::IdleTime* idle) { idleTime_ = idle; }
+    // The desktop's pointer motion wakes an on-demand clock while it is held; motion is asked
+    // of the desktop only then. Null stops it.
+    void setPointerMonitor(platform::PointerMonitor* monitor);
 
-    // Ticking runs while at least one holder is registered.
+    // Frames run while at least one holder is registered.
     void retain();
     void release();
     bool running() const { return holders_ > 0; }
 
+    // On demand: a frame as soon as the pacing allows. A steady clock ticks anyway.
+    void wake();
+    // On demand: a frame at `seconds` on the frame time's scale (not before the pacing allows).
+    // The earliest time asked for wins; each frame forgets what was asked before it, so holders
+    // ask again while they still change.
+    void wakeAt(double seconds);
+    // Whether an on-demand clock has a frame coming (a steady one has while held).
+    bool awake() const { return timer_ != 0; }
+
     // Samples and announces one frame now (also used when a holder starts, so it draws at once).
     void tick();
 
-    // The shared clocks of the running app: the eyes' 24 fps clock with pointer and idle time,
-    // and the pulsing live icon's 20 fps clock.
+    // The shared clocks of the running app: the eyes' on-demand 24 fps clock with pointer and
+    // idle time, and the pulsing live icon's steady 20 fps clock.
     static FrameClock& eyes();
     static FrameClock& pulse();
     // Seconds since the reference date for a wall-clock time.
@@ -57,9 +77,16 @@ signals:
     void frame();
 
 private:
+    void scheduleAt(double monotonic);
+    void followMotion(bool on);
+
     double interval_;
     base::Scheduler& ticks_;
+    Pace pace_;
     std::uint64_t timer_ = 0;
+    double due_ = 0;       // monotonic time the pending on-demand frame is for
+    double lastFrame_ = 0; // monotonic time of the last frame
+    bool framed_ = false;
     int holders_ = 0;
     double time_ = 0;
     std::chrono::system_clock::time_point wall_{};
@@ -68,6 +95,7 @@ private:
     std::optional<double> idle_;
     PointerSource pointerSource_;
     platform::IdleTime* idleTime_ = nullptr;
+    platform::PointerMonitor* monitor_ = nullptr;
 };
 
 // RAII hold on a frame clock.

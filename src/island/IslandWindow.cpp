@@ -2,12 +2,20 @@
 
 #include "shell/style/LookQml.h"
 #include "base/Defaults.h"
+#include "island/FrameClock.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
 
 #include <QQmlEngine>
 
-IslandDesktop::IslandDesktop() = default;
+// The eyes wake on the desktop's pointer motion.
+IslandDesktop::IslandDesktop() {
+    FrameClock::eyes().setPointerMonitor(&x);
+}
+
+IslandDesktop::~IslandDesktop() {
+    FrameClock::eyes().setPointerMonitor(nullptr);
+}
 
 IslandGeometry IslandDesktop::geometry(const std::string& placement, const base::Defaults& defaults) const {
     GeometryInputs in;

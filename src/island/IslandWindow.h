@@ -24,6 +24,7 @@ class Scheduler;
 class IslandDesktop {
 public:
     IslandDesktop();
+    ~IslandDesktop();
     // The geometry for a placement from the screens, the window list and the stored fit, now.
     IslandGeometry geometry(const std::string& placement, const base::Defaults& defaults) const;
 

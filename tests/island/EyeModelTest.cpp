@@ -77,6 +77,71 @@ TEST(EyeModelTest, BlinkClosesTheRightEyeFirst) {
     EXPECT_FALSE(EyeModel::blinking(base + 0.2, false));
 }
 
+TEST(EyeModelTest, NextChangeIsTheNextEdgeOfTheBlink) {
+    // For the faces that blink, the lid stays as it is until the reported time and has moved
+    // right after it, for both eyes and far from the epoch too.
+    for (double base : {0.0, 4.7 * 170000000})
+        for (Mood mood : {Mood::calm, Mood::tired})
+            for (bool isRight : {false, true})
+                for (double s = base; s < base + 9.4; s += 0.0137) {
+                    const std::optional<double> next = EyeModel::nextChange(mood, s, isRight);
+                    ASSERT_TRUE(next) << s;
+                    const double edge = *next - EyeModel::edgeMargin;
+                    EXPECT_GT(*next, s) << s;
+                    EXPECT_LE(*next - s, 4.7 + EyeModel::edgeMargin) << s;
+                    EXPECT_EQ(EyeModel::blinking(edge - 1e-6, isRight), EyeModel::blinking(s, isRight)) << s;
+                    EXPECT_NE(EyeModel::blinking(*next, isRight), EyeModel::blinking(s, isRight)) << s;
+                }
+
+    struct Case {
+        const char* name;
+        Mood mood;
+        bool isRight;
+        double s;
+        std::optional<double> expected;
+    } cases[] = {
+        {"left lid opens", Mood::calm, false, 0.05, 0.12},
+        {"right lid opens first", Mood::calm, true, 0.05, 0.08},
+        {"left closes next cycle", Mood::tired, false, 1, 4.7},
+        {"right closes early", Mood::calm, true, 1, 4.66},
+        {"sleepy z rises every frame", Mood::sleepy, true, 10,
+         10 + EyeModel::frameInterval - EyeModel::edgeMargin},
+        {"sleepy left stands still", Mood::sleepy, false, 10, std::nullopt},
+        {"happy stands still", Mood::happy, true, 10, std::nullopt},
+        {"surprised never blinks", Mood::surprised, false, 4.69, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> next = EyeModel::nextChange(c.mood, c.s, c.isRight);
+        ASSERT_EQ(next.has_value(), c.expected.has_value()) << c.name;
+        if (!next) continue;
+        EXPECT_NEAR(*next, *c.expected + EyeModel::edgeMargin, 1e-9) << c.name;
+    }
+}
+
+TEST(EyeModelTest, FallsAsleepOnceTheUserHasBeenAwayFor150Seconds) {
+    struct Case {
+        const char* name;
+        Mood hub;
+        std::optional<double> idle;
+        std::optional<double> expected;
+    } cases[] = {
+        {"just touched", Mood::calm, 0, 1150},
+        {"away a while", Mood::calm, 100, 1050},
+        {"exactly at the limit", Mood::calm, 150, 1000},
+        {"asleep already", Mood::calm, 151, std::nullopt},
+        {"the hub's mood wins", Mood::happy, 10, std::nullopt},
+        {"unknown idle time", Mood::calm, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> at = EyeModel::fallsAsleepAt(c.hub, c.idle, 1000);
+        ASSERT_EQ(at.has_value(), c.expected.has_value()) << c.name;
+        if (!at) continue;
+        EXPECT_NEAR(*at, *c.expected + EyeModel::edgeMargin, 1e-9) << c.name;
+        // Then the idle time has passed the limit.
+        EXPECT_EQ(EyeModel::mood(c.hub, *c.idle + (*at - 1000), Mood::calm), Mood::sleepy) << c.name;
+    }
+}
+
 TEST(EyeModelTest, DrawingPerMood) {
     const Look look{2, -1};
     auto calm = EyeModel::drawing(Mood::calm, false, look, 0, false);

@@ -1,11 +1,13 @@
-// The eyes drawn into images, one case per mood, and the shared frame clock that drives them.
+// The eyes drawn into images, one case per mood, and the shared on-demand frame clock that drives them.
 #include "base/ManualScheduler.h"
 #include "island/BuddyEye.h"
 #include "island/FrameClock.h"
 #include "platform/fake/FakeIdleTime.h"
+#include "platform/fake/FakePointerMonitor.h"
 
 #include <QPainter>
 #include <QQuickWindow>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,10 +114,13 @@ TEST(EyeRenderTest, TiredEyeLooksLowUnderALid) {
 
 namespace {
 
+// Both eyes on an on-demand clock in virtual time, with a desktop that reports pointer motion and
+// an idle time that grows until the next input.
 struct EyeRig {
     base::ManualScheduler ticks;
-    FrameClock clock{1.0 / 24, ticks};
+    FrameClock clock{1.0 / 24, ticks, nullptr, FrameClock::Pace::onDemand};
     platform::FakeIdleTime idle;
+    platform::FakePointerMonitor desktop;
     QPointF pointer{1000, 0};
     int pointerReads = 0;
     QQuickWindow window;
@@ -123,7 +128,9 @@ struct EyeRig {
     BuddyEye right{window.contentItem()};
 
     EyeRig() {
+        idle.clock = &ticks;
         clock.setIdleTime(&idle);
+        clock.setPointerMonitor(&desktop);
         clock.setPointerSource([this]() -> std::optional<QPointF> {
             ++pointerReads;
             return pointer;
@@ -138,77 +145,168 @@ struct EyeRig {
         right.setScreenOffset(115);
         left.setClock(&clock);
         right.setClock(&clock);
+        ticks.advance(0.1);
     }
+    // A device moves the pointer: the desktop reports the motion, and it counts as input.
+    void moveTo(QPointF p) {
+        pointer = p;
+        idle.input();
+        desktop.move({p.x(), p.y()});
+    }
+    double frameTime() const { return FrameClock::referenceSeconds(ticks.now()); }
+    // Virtual seconds until the frame time's place in the blink rhythm is `phase`.
+    double untilPhase(double phase) const {
+        double d = phase - std::fmod(frameTime(), 4.7);
+        while (d <= 0)
+            d += 4.7;
+        return d;
+    }
+    long long framesDuring(double seconds) {
+        const long long before = clock.frames();
+        ticks.advance(seconds);
+        return clock.frames() - before;
+    }
+    static bool shut(const BuddyEye& eye) { return eye.drawing().eye && eye.drawing().eye->height < 2; }
 };
 
 } // namespace
 
-TEST(EyeClockTest, BothEyesShareOneClockThatSamplesOncePerFrame) {
+TEST(EyeClockTest, AStillPointerCostsNoFramesBetweenBlinks) {
     EyeRig rig;
-    ASSERT_TRUE(rig.clock.running());
-    const long long before = rig.clock.frames();
-    rig.ticks.advance(1.0);
-    const long long frames = rig.clock.frames() - before;
-    EXPECT_GE(frames, 23);
-    EXPECT_LE(frames, 25);
+    rig.ticks.advance(rig.untilPhase(0.3)); // just after a blink
+    EXPECT_EQ(rig.framesDuring(4.3), 0);    // until the next one is due
+    EXPECT_TRUE(rig.clock.awake());         // a frame is coming for it
+
+    // Each lid closes and opens once a cycle, on a handful of frames.
+    const long long left0 = rig.left.changes();
+    const long long right0 = rig.right.changes();
+    const long long frames = rig.framesDuring(4.7);
+    EXPECT_GE(frames, 2);
+    EXPECT_LE(frames, 4);
+    EXPECT_EQ(rig.left.changes() - left0, 2);
+    EXPECT_EQ(rig.right.changes() - right0, 2);
     EXPECT_EQ(rig.pointerReads, rig.clock.frames());
     EXPECT_EQ(rig.idle.reads, rig.clock.frames());
 }
 
-TEST(EyeClockTest, EyesLookAtThePointerAndFallAsleepWhileTheUserIsAway) {
+TEST(EyeClockTest, FramesWokenAtTheBlinksKeepTheBlinkTimetable) {
     EyeRig rig;
-    // The right eye's point is (1075, 1061); the pointer 130 points to its right.
-    rig.pointer = QPointF(1205, 1061);
-    rig.ticks.advance(2.0);
-    ASSERT_TRUE(rig.right.drawing().pupil);
-    EXPECT_NEAR(rig.right.drawing().pupil->cx, 0.8 * 1.3, 0.1); // drawn in quarter-point steps
-    EXPECT_NEAR(rig.right.drawing().pupil->cy, 0, 1e-9);
+    struct Case {
+        double phase;
+        bool right, left;
+    } cases[] = {{4.68, true, false}, {0.05, true, true}, {0.11, false, true}, {0.3, false, false}};
+    for (int cycle = 0; cycle < 2; ++cycle)
+        for (const auto& c : cases) {
+            rig.ticks.advance(rig.untilPhase(c.phase));
+            EXPECT_EQ(EyeRig::shut(rig.right), c.right) << c.phase;
+            EXPECT_EQ(EyeRig::shut(rig.left), c.left) << c.phase;
+        }
+}
 
-    rig.idle.idle = 151;
+TEST(EyeClockTest, PointerMotionWakesTheClockAtMostOncePerFrame) {
+    EyeRig rig;
+    rig.ticks.advance(rig.untilPhase(0.3));
+    // A device reports motion every 10 ms for a second; the pupils follow at 24 frames a second.
+    const long long before = rig.clock.frames();
+    for (int i = 0; i < 100; ++i) {
+        rig.moveTo(QPointF(1075 + 2.6 * i, 1061));
+        rig.ticks.advance(0.01);
+    }
+    const long long frames = rig.clock.frames() - before;
+    EXPECT_GE(frames, 23);
+    EXPECT_LE(frames, 25);
+    ASSERT_TRUE(rig.right.drawing().pupil);
+    EXPECT_GT(rig.right.drawing().pupil->cx, 1.5);
+    // The last motion still gets its frame, which both eyes share; then the clock rests.
+    rig.moveTo(QPointF(600, 1061));
     rig.ticks.advance(0.05);
+    EXPECT_EQ(rig.pointerReads, rig.clock.frames());
+    EXPECT_EQ(rig.idle.reads, rig.clock.frames());
+    ASSERT_TRUE(rig.right.drawing().pupil);
+    EXPECT_NEAR(rig.right.drawing().pupil->cx, -0.8 * 2.6, 0.15); // drawn in quarter-point steps
+    EXPECT_EQ(rig.framesDuring(2), 0);
+
+    // The right eye's point is (1075, 1061); the pointer 130 points to its right.
+    rig.moveTo(QPointF(1205, 1061));
+    rig.ticks.advance(0.05);
+    ASSERT_TRUE(rig.right.drawing().pupil);
+    EXPECT_NEAR(rig.right.drawing().pupil->cx, 0.8 * 1.3, 0.1);
+    EXPECT_NEAR(rig.right.drawing().pupil->cy, 0, 1e-9);
+}
+
+TEST(EyeClockTest, EyesFallAsleepWhenTheUserHasBeenAwayAndWakeOnInput) {
+    EyeRig rig; // the last input was at virtual time 0
+    rig.ticks.advance(149.99 - rig.ticks.monotonic());
+    EXPECT_EQ(rig.left.shownMood(), Mood::calm);
+    rig.ticks.advance(1.0 / 24 + 0.03); // past 150 s, within a frame
     EXPECT_EQ(rig.left.shownMood(), Mood::sleepy);
+    EXPECT_EQ(rig.right.shownMood(), Mood::sleepy);
     EXPECT_TRUE(rig.right.drawing().zed);
     EXPECT_FALSE(rig.left.drawing().zed);
 
-    rig.idle.idle = 0.2;
-    rig.ticks.advance(0.05);
-    EXPECT_EQ(rig.left.shownMood(), Mood::calm);
-
-    rig.left.setMood(static_cast<int>(Mood::happy));
-    rig.idle.idle = 500;
-    rig.ticks.advance(0.05);
-    EXPECT_EQ(rig.left.shownMood(), Mood::happy);
-}
-
-TEST(EyeClockTest, StillEyesSkipFramesBetweenBlinks) {
-    EyeRig rig;
-    rig.ticks.advance(0.2);
-    const long long left0 = rig.left.changes();
-    const long long right0 = rig.right.changes();
-    rig.ticks.advance(4.7); // one blink cycle: the lid closes and opens once
-    EXPECT_LE(rig.left.changes() - left0, 2);
-    EXPECT_LE(rig.right.changes() - right0, 2);
-    EXPECT_GE(rig.left.changes() - left0, 2);
-
-    // Asleep, only the right eye's rising z moves.
-    rig.idle.idle = 200;
-    rig.ticks.advance(0.1);
+    // Asleep, only the right eye's rising z moves, on every frame.
     const long long left1 = rig.left.changes();
     const long long right1 = rig.right.changes();
     rig.ticks.advance(1.0);
     EXPECT_EQ(rig.left.changes() - left1, 0);
     EXPECT_GE(rig.right.changes() - right1, 20);
+
+    // A key (no motion) wakes the eyes at the next frame, and the clock rests again.
+    rig.idle.input();
+    rig.ticks.advance(0.05);
+    EXPECT_EQ(rig.left.shownMood(), Mood::calm);
+    rig.ticks.advance(rig.untilPhase(0.3));
+    EXPECT_EQ(rig.framesDuring(4.3), 0);
+
+    // Asleep again, pointer motion wakes them.
+    rig.ticks.advance(151);
+    ASSERT_EQ(rig.left.shownMood(), Mood::sleepy);
+    rig.moveTo(QPointF(1205, 1061));
+    rig.ticks.advance(0.05);
+    EXPECT_EQ(rig.left.shownMood(), Mood::calm);
+    ASSERT_TRUE(rig.right.drawing().pupil);
+    EXPECT_NEAR(rig.right.drawing().pupil->cx, 0.8 * 1.3, 0.1);
 }
 
-TEST(EyeClockTest, HiddenEyesReleaseTheClock) {
+TEST(EyeClockTest, AMoodChangeWakesTheClockAndAStillFaceRests) {
     EyeRig rig;
+    rig.left.setMood(static_cast<int>(Mood::happy));
+    rig.right.setMood(static_cast<int>(Mood::happy));
+    rig.ticks.advance(0.05);
+    EXPECT_EQ(rig.left.shownMood(), Mood::happy);
+    // Happy eyes neither blink nor fall asleep: no frame at all while the user is away.
+    EXPECT_EQ(rig.framesDuring(200), 0);
+    EXPECT_FALSE(rig.clock.awake());
+    EXPECT_EQ(rig.left.shownMood(), Mood::happy);
+
+    // Back to calm after 200 s away: asleep at once.
+    rig.left.setMood(static_cast<int>(Mood::calm));
+    rig.right.setMood(static_cast<int>(Mood::calm));
+    rig.ticks.advance(0.05);
+    EXPECT_EQ(rig.left.shownMood(), Mood::sleepy);
+    EXPECT_TRUE(rig.right.drawing().zed);
+
+    rig.idle.input();
+    rig.ticks.advance(0.05);
+    rig.left.setMood(static_cast<int>(Mood::surprised));
+    rig.ticks.advance(0.05);
+    EXPECT_EQ(rig.left.shownMood(), Mood::surprised);
+    EXPECT_EQ(rig.right.shownMood(), Mood::calm);
+}
+
+TEST(EyeClockTest, HiddenEyesReleaseTheClockAndTheMotion) {
+    EyeRig rig;
+    EXPECT_TRUE(rig.desktop.moved != nullptr);
     rig.left.setVisible(false);
     EXPECT_TRUE(rig.clock.running());
     rig.right.setVisible(false);
     EXPECT_FALSE(rig.clock.running());
+    EXPECT_TRUE(rig.desktop.moved == nullptr); // the desktop stops reporting motion
     const long long frames = rig.clock.frames();
-    rig.ticks.advance(3);
+    rig.ticks.advance(10);
     EXPECT_EQ(rig.clock.frames(), frames);
     rig.right.setVisible(true);
     EXPECT_TRUE(rig.clock.running());
+    EXPECT_TRUE(rig.desktop.moved != nullptr);
+    EXPECT_GT(rig.clock.frames(), frames);
 }

@@ -6,6 +6,7 @@ namespace platform {
 class FakePointerMonitor final : public PointerMonitor {
 public:
     Handlers handlers;
+    std::function<void()> moved;
     int dragCount = 0;
     geo::Point pointer;
     bool down_ = false;
@@ -13,6 +14,7 @@ public:
 
     bool available() const override { return isAvailable; }
     void setHandlers(Handlers h) override { handlers = std::move(h); }
+    void setMotionHandler(std::function<void()> m) override { moved = std::move(m); }
     int dragChangeCount() const override { return dragCount; }
     geo::Point location() const override { return pointer; }
     bool anyButtonDown() const override { return down_; }
@@ -22,9 +24,14 @@ public:
         down_ = true;
         if (handlers.down) handlers.down(b);
     }
+    void move(geo::Point to) {
+        pointer = to;
+        if (moved) moved();
+    }
     void drag(geo::Point to) {
         pointer = to;
         if (handlers.leftDragged) handlers.leftDragged();
+        if (moved) moved();
     }
     void release(Button b = Button::left) {
         down_ = false;

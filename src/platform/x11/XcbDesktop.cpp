@@ -83,7 +83,7 @@ XcbDesktop::XcbDesktop(QObject* parent) : QObject(parent) {
         if (v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2))) {
             xiOpcode_ = ext->major_opcode;
             xi2_ = true;
-            selectMotion(false);
+            selectMotion();
         }
     }
     if (!xi2_) base::log("XInput2 is missing; clicks outside the island are not seen");
@@ -121,10 +121,15 @@ unsigned XcbDesktop::atom(const char* name) const {
     return r ? r->atom : 0;
 }
 
-void XcbDesktop::selectMotion(bool on) {
-    // Motion is asked for only while the left button is down, so that an idle pointer and
-    // ordinary mouse moves cost nothing.
-    motion_ = on;
+void XcbDesktop::setMotionHandler(std::function<void()> moved) {
+    moved_ = std::move(moved);
+    if (xi2_ && c_) selectMotion();
+}
+
+void XcbDesktop::selectMotion() {
+    // Motion is asked for only while the left button is down or someone follows the pointer,
+    // so that ordinary mouse moves cost nothing otherwise.
+    const bool on = leftDown_ || moved_;
     XiMask m{};
     m.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     m.head.mask_len = 1;
@@ -141,6 +146,7 @@ void XcbDesktop::readEvents() {
         return;
     }
     bool dragged = false;
+    bool moved = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
         const std::uint8_t type = e->response_type & 0x7f;
         if (type == XCB_GE_GENERIC) {
@@ -154,7 +160,7 @@ void XcbDesktop::readEvents() {
                         const auto b = buttonOf(detail);
                         if (b == Button::left) {
                             leftDown_ = press;
-                            selectMotion(press);
+                            selectMotion();
                         }
                         // Deliver after the server has delivered the click to its window.
                         if (dragged && handlers_.leftDragged) handlers_.leftDragged();
@@ -162,8 +168,10 @@ void XcbDesktop::readEvents() {
                         if (press && handlers_.down) handlers_.down(b);
                         if (!press && handlers_.up) handlers_.up(b);
                     }
-                } else if (ge->event_type == XCB_INPUT_RAW_MOTION && motion_) {
-                    dragged = true; // many motions in one read become one report
+                } else if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+                    // Many motions in one read become one report.
+                    if (leftDown_) dragged = true;
+                    moved = true;
                 }
             }
         } else if (xfixes_ && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
@@ -199,6 +207,7 @@ void XcbDesktop::readEvents() {
         std::free(e);
     }
     if (dragged && handlers_.leftDragged) handlers_.leftDragged();
+    if (moved && moved_) moved_();
 }
 
 geo::Point XcbDesktop::location() const {

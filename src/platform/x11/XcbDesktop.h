@@ -1,6 +1,6 @@
 #pragma once
-// The desktop seen through a connection of our own to the X server: global mouse buttons and
-// drags (XInput2 raw events on the root window), the start of drags with data (owner changes
+// The desktop seen through a connection of our own to the X server: global mouse buttons, drags
+// and motion (XInput2 raw events on the root window), the start of drags with data (owner changes
 // of the XdndSelection selection, XFixes), the window tree, and the stacking and shapes of our
 // always-on-top windows. Events are read on the main thread when the connection has data.
 #include "platform/PointerMonitor.h"
@@ -26,6 +26,7 @@ public:
     // PointerMonitor
     bool available() const override { return xi2_; }
     void setHandlers(Handlers handlers) override { handlers_ = std::move(handlers); }
+    void setMotionHandler(std::function<void()> moved) override;
     int dragChangeCount() const override { return dragCount_; }
     geo::Point location() const override;
     bool anyButtonDown() const override;
@@ -45,7 +46,7 @@ public:
 
 private:
     void readEvents();
-    void selectMotion(bool on);
+    void selectMotion();
     void restackIfCovered();
     void restack();
     unsigned atom(const char* name) const;
@@ -59,11 +60,11 @@ private:
     unsigned char xfixesEvent_ = 0;
     bool xfixes_ = false;
     bool shape_ = false;
-    bool motion_ = false;
     bool leftDown_ = false;
     bool restackQueued_ = false;
     unsigned xdndSelection_ = 0;
     Handlers handlers_;
+    std::function<void()> moved_;
     std::function<void()> activeHandler_;
     unsigned activeAtom_ = 0;
     unsigned lastActive_ = 0;
