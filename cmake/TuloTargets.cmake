@@ -47,12 +47,18 @@ function(tulo_test name)
     PROPERTIES ENVIRONMENT "TZ=America/Los_Angeles")
 endfunction()
 
-# tulo_bench(name SOURCES ... LIBS ...): a Google Benchmark program run by scripts/bench.
+# tulo_bench(name SOURCES ... LIBS ...): a Google Benchmark program run by scripts/bench. The
+# first source's leading comment says what it measures; scripts/bench finds the program and that
+# source through bench-programs/<name> in the build folder. Built with everything, run only there.
 function(tulo_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   tulo_warnings(${name})
+  list(GET ARG_SOURCES 0 main_source)
+  get_filename_component(main_source ${main_source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench-programs/${name}
+       CONTENT "$<TARGET_FILE:${name}>\n${main_source}\n")
 endfunction()
 
 # tulo_fuzz(name SOURCES ... LIBS ... CORPUS dir): a libFuzzer target with TULO_FUZZ; otherwise a
