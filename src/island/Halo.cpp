@@ -83,7 +83,8 @@ void Halo::onFrame() {
         pullFromHub();
     }
     const double s = clock().time();
-    const double level = hub_           ? hub_->haloLevel(clock().wallTime(), voice_)
+    // With a hub, the voice is dictation's newest level, read per frame like the rest.
+    const double level = hub_           ? hub_->haloLevel(clock().wallTime(), hub_->voiceLevel())
                          : levelSource_ ? levelSource_(s, voice_)
                                         : level_;
     frame_ = HaloModel::frame(awake_, level, speed_, s);

@@ -24,6 +24,7 @@ class Halo : public QQuickPaintedItem {
     Q_PROPERTY(bool awake READ awake WRITE setAwake NOTIFY inputsChanged)
     Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList colors READ colorList WRITE setColorList NOTIFY inputsChanged)
+    // The voice level when no hub is set (previews); with a hub, dictation's level is used.
     Q_PROPERTY(double voice READ voice WRITE setVoice NOTIFY inputsChanged)
     // Used when no level source is set (previews); the hub's level is read per frame otherwise.
     Q_PROPERTY(double level READ level WRITE setLevel NOTIFY inputsChanged)

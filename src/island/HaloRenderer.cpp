@@ -97,7 +97,9 @@ void HaloRenderer::build(Masks& m) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.scale(scale, scale);
         p.translate(-origin);
-        QPen pen(Qt::black, widths.glowWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        // Past its limit a plain mitre is cut off, not bevelled: at the shoulders' tips, where the
+        // outline turns straight back, it would shoot a spike along the top edge.
+        QPen pen(Qt::black, widths.glowWidth, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
         pen.setMiterLimit(5);
         p.strokePath(outline, pen);
     }
@@ -111,7 +113,7 @@ void HaloRenderer::build(Masks& m) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.scale(m.dpr, m.dpr);
         p.translate(-origin);
-        QPen pen(Qt::black, widths.rimWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        QPen pen(Qt::black, widths.rimWidth, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
         pen.setMiterLimit(5); // Qt counts from the join, half the usual ratio of 10
         p.strokePath(outline, pen);
     }

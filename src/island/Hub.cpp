@@ -468,7 +468,15 @@ double Hub::haloLevel(base::WallTime at, double voice) const {
 }
 
 double Hub::haloLevelNow() const {
-    return haloLevel(scheduler_.now(), neighbours_.dictation.voiceLevel());
+    return haloLevel(scheduler_.now(), voiceLevel());
+}
+
+double Hub::voiceLevel() const {
+    return neighbours_.dictation.voiceLevel();
+}
+
+std::optional<Mood> Hub::restingMood() const {
+    return neighbours_.buddy.restingMood();
 }
 
 const std::vector<Color>& Hub::haloColors() const {

@@ -233,6 +233,10 @@ public:
     bool haloAwake() const;
     double haloLevel(base::WallTime at, double voice) const;
     Q_INVOKABLE double haloLevelNow() const;
+    // Dictation's newest voice level (0 to 1) and the buddy's resting mood, as their services
+    // report them now: what the halo and the eyes follow.
+    double voiceLevel() const;
+    std::optional<Mood> restingMood() const;
     const std::vector<Color>& haloColors() const;
     double haloSpeed() const;
     void setListening(bool on);

@@ -1,11 +1,11 @@
 #include "island/Ignition.h"
 
-#include "shell/style/Spectrum.h"
 #include "island/ColorList.h"
 #include "island/Halo.h"
 #include "island/HaloModel.h"
 #include "island/Hub.h"
 #include "island/PathTrim.h"
+#include "shell/style/Spectrum.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -29,8 +29,9 @@ void Ignition::render(QPainter& painter, const QPainterPath& outline, QPointF ce
     if (part.isEmpty()) return;
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (!colors.isEmpty()) {
+        // A bevel past the limit: the outline turns straight back at the shoulders' tips.
         QPen pen(Halo::angular(centre, 0, colors), HaloModel::sweepWidth, Qt::SolidLine, Qt::FlatCap,
-                 Qt::MiterJoin);
+                 Qt::SvgMiterJoin);
         Halo::glow(painter, part, pen, HaloModel::sweepBlur, 1.0, scratch);
     }
     painter.strokePath(
@@ -129,8 +130,10 @@ void Ignition::followIgnite() {
 }
 
 void Ignition::followIgniting() {
-    const AnimationHint hint = hub_->animation("igniting");
+    AnimationHint hint = hub_->animation("igniting");
     const bool on = hub_->igniting();
+    // The sweep fades in when it appears, also when the hub turns it on at once.
+    if (on && !hint.animated()) hint = AnimationHint::easeInOut(fadeIn);
     if (fade_) fade_->stop();
     if (on) setVisible(true);
     if (!hint.animated() || hint.duration <= 0) {

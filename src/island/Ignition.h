@@ -25,6 +25,9 @@ class Ignition : public QQuickPaintedItem {
     Q_PROPERTY(double topCorners READ topCorners WRITE setTopCorners NOTIFY inputsChanged)
 
 public:
+    // How long the sweep takes to fade in (the platform's default ease in and out).
+    static constexpr double fadeIn = 0.35;
+
     explicit Ignition(QQuickItem* parent = nullptr);
 
     QObject* hubObject() const;

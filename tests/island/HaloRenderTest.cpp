@@ -3,6 +3,7 @@
 #include "island/BoxBlur.h"
 #include "island/Halo.h"
 #include "island/HaloRenderer.h"
+#include "island/HubFixture.h"
 #include "island/Ignition.h"
 #include "island/PathTrim.h"
 
@@ -161,6 +162,56 @@ TEST(HaloRenderTest, SweepGrowsFromTheMiddleOfTheOutline) {
     EXPECT_GT(image.pixelColor(QPoint(46, 5)).alpha(), 100);
 }
 
+TEST(HaloRenderTest, NothingShootsOutBeyondTheShoulderTips) {
+    // Both top tips turn the outline straight back on itself. Drawn with room on every side,
+    // each layer stays within its own width and blur of the outline: beyond that only the blur's
+    // faint tail, never a spike along the top edge.
+    const QRectF body(100, 60, 300, 60);
+    struct Case {
+        const char* what;
+        double topRadius, bottomRadius;
+        bool sweep;
+        bool glow;    // the halo's blurred layer drawn too (else its rim alone)
+        double reach; // points beyond the outline's box where the layer may still show
+        int faint;    // the most alpha allowed farther out
+    } cases[] = {
+        {"open halo, rim", 14, 30, false, false, 1.5, 0},
+        {"open halo, rim and glow", 14, 30, false, true, 22, 16},
+        {"flare on the quiet island", 6, 14, false, true, 22, 16},
+        {"start-up sweep", 14, 26, true, true, 14, 16},
+    };
+    for (const Case& c : cases) {
+        QImage image(500, 240, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QPainterPath outline = Halo::outlineFor(body, c.topRadius, c.bottomRadius, 0);
+        {
+            QPainter p(&image);
+            if (c.sweep) {
+                QImage scratch;
+                Ignition::render(p, outline, body.center(), 1, rgb, scratch);
+            } else {
+                HaloModel::Frame frame = HaloModel::frame(true, 1, 0, 0);
+                if (!c.glow) frame.glowOpacity = 0;
+                HaloRenderer renderer;
+                renderer.render(p, {body, c.topRadius, c.bottomRadius, 0}, image.rect(), frame, rgb);
+            }
+        }
+        const QRectF allowed = outline.boundingRect().adjusted(-c.reach, -c.reach, c.reach, c.reach);
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!allowed.contains(x + 0.5, y + 0.5) && image.pixelColor(x, y).alpha() > worst) {
+                    worst = image.pixelColor(x, y).alpha();
+                    where = {x, y};
+                }
+        EXPECT_LE(worst, c.faint) << c.what << ": alpha " << worst << " at " << where.x() << "," << where.y();
+        // The tips themselves are drawn: the layer reaches the outline's top corners.
+        EXPECT_GT(image.pixelColor(int(body.left()) + 1, int(body.top())).alpha(), 40) << c.what;
+        EXPECT_GT(image.pixelColor(int(body.right()) - 2, int(body.top())).alpha(), 40) << c.what;
+    }
+}
+
 TEST(BoxBlurTest, SpreadsAPointAndKeepsItsWeight) {
     QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -232,4 +283,35 @@ TEST(HaloClockTest, NoFramesWhileAsleep) {
     EXPECT_EQ(rig.halo.frames(), frames);
     EXPECT_FALSE(rig.clock.running());
     EXPECT_FALSE(rig.halo.current().visible);
+}
+
+namespace {
+
+class HaloOnHub : public testing_support::HubFixture {};
+
+} // namespace
+
+TEST_F(HaloOnHub, ListeningHaloFollowsDictationsVoice) {
+    base::ManualScheduler ticks;
+    FrameClock frames{HaloModel::haloInterval, ticks};
+    QQuickWindow window;
+    Halo halo{window.contentItem()};
+    halo.setSize(QSizeF(380, 120));
+    halo.setClock(&frames);
+    halo.setHub(&hub());
+    hub().setListening(true);
+    struct Case {
+        double voice;
+        double level;
+    } cases[] = {{0, 0.5}, {0.4, 0.7}, {1, 1}, {0.2, 0.6}};
+    for (const Case& c : cases) {
+        fakes.dictation.voice = c.voice; // what dictation reports now, read with the next frame
+        ticks.advance(HaloModel::haloInterval);
+        EXPECT_NEAR(halo.current().level, c.level, 1e-9) << c.voice;
+    }
+    // At full voice the halo is at its brightest.
+    fakes.dictation.voice = 1;
+    ticks.advance(HaloModel::haloInterval);
+    EXPECT_DOUBLE_EQ(halo.current().glowWidth, 12);
+    EXPECT_DOUBLE_EQ(halo.current().rimWidth, 2.2);
 }

@@ -2,7 +2,9 @@ import QtQuick
 import Tulo.Style
 
 // Shows `component` for the current `key`. When the key changes, the old view leaves and the
-// new one enters: both fade, and scale from `scaleFrom` anchored at the top (1: fade only).
+// new one enters, each with its own transition both ways: it fades, and scales from the
+// `scaleFrom` it was shown with, anchored at the top (1: fade only). So an alert that gives way
+// to the compact view shrinks as it fades, while the compact view only fades in.
 Item {
     id: sw
     property string key
@@ -18,8 +20,8 @@ Item {
     function swap() {
         if (current && shownKey === key) return
         shownKey = key
-        if (current) current.leave(scaleFrom)
-        current = slot.createObject(sw, { sourceComponent: component, scale: scaleFrom })
+        if (current) current.leave()
+        current = slot.createObject(sw, { sourceComponent: component, scaleFrom: scaleFrom, scale: scaleFrom })
         current.enter()
     }
 
@@ -28,6 +30,8 @@ Item {
         Item {
             id: s
             property alias sourceComponent: loader.sourceComponent
+            // This view's own transition, fixed when it is made.
+            property real scaleFrom: 1
             property bool leaving: false
             width: sw.width
             height: sw.height
@@ -37,7 +41,13 @@ Item {
             Behavior on scale { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
             Loader { id: loader; anchors.fill: parent }
             function enter() { opacity = 1; scale = 1 }
-            function leave(to) { leaving = true; opacity = 0; scale = to }
+            function leave() {
+                leaving = true
+                // Not faded in at all yet: no change of opacity would come to remove it.
+                if (opacity === 0) { s.destroy(); return }
+                opacity = 0
+                scale = scaleFrom
+            }
             onOpacityChanged: if (leaving && opacity === 0) s.destroy()
         }
     }
