@@ -3,6 +3,7 @@
 // rises on every change of the contents, the app's own writes included. Main thread only.
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ public:
     virtual ~Pasteboard() = default;
 
     virtual std::int64_t changeCount() const = 0;
+    // Runs on the main thread after every change, the app's own writes included (one handler).
+    virtual void setChangeHandler(std::function<void()> handler) = 0;
+    // True while the clipboard holds what this app wrote (no other app has copied since).
+    virtual bool ownedByUs() const = 0;
 
     // MIME types on offer ("text/plain", "text/uri-list", "image/png", "x-kde-passwordManagerHint", ...).
     virtual std::vector<std::string> types() const = 0;

@@ -5,6 +5,7 @@
 namespace Clipboard {
 namespace {
 std::int64_t own = -1;
+bool expecting = false;
 platform::Pasteboard* current = nullptr;
 } // namespace
 
@@ -15,6 +16,9 @@ platform::Pasteboard& pasteboard() {
 
 void usePasteboard(platform::Pasteboard* pasteboard) {
     current = pasteboard;
+    // Counts of another clipboard mean nothing here.
+    own = -1;
+    expecting = false;
 }
 
 void copy(const std::string& text) {
@@ -28,6 +32,14 @@ std::int64_t ownChange() {
 
 void markOwnWrite() {
     own = pasteboard().changeCount();
+}
+
+void expectOwnChange(bool open) {
+    expecting = open;
+}
+
+bool expectingOwnChange() {
+    return expecting;
 }
 
 } // namespace Clipboard

@@ -19,6 +19,11 @@ std::int64_t ownChange();
 // For writers that use the pasteboard directly (files, images): call right after the write.
 void markOwnWrite();
 
+// While open, every change counts as the app's own: a copy the app asks another app for
+// (copy-then-capture presses the copy chord) lands before its change can be marked.
+void expectOwnChange(bool open);
+bool expectingOwnChange();
+
 // The clipboard in use: the desktop's unless main or a test installs another (not owned).
 platform::Pasteboard& pasteboard();
 void usePasteboard(platform::Pasteboard* pasteboard);

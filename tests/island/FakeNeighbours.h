@@ -36,12 +36,14 @@ struct FakeShell final : services::Shell {
 struct FakeContext final : services::Context {
     CallLog& log;
     std::string appNameValue;
+    std::string bundleIDValue;
     std::optional<QImage> iconValue;
     bool trustedValue = true;
     std::vector<services::ContextAction> actionsValue;
     explicit FakeContext(CallLog& l) : log(l) {}
     void start() override { log.note("context.start"); }
     std::string appName() const override { return appNameValue; }
+    std::string bundleID() const override { return bundleIDValue; }
     std::optional<QImage> icon() const override { return iconValue; }
     bool trusted() const override { return trustedValue; }
     void refreshTrust() override { log.note("context.refreshTrust"); }
@@ -53,6 +55,7 @@ struct FakeKeys final : services::Keys {
     explicit FakeKeys(CallLog& l) : log(l) {}
     void askForAccess() override { log.note("keys.askForAccess"); }
     void press(const std::string& chord) override { log.note("keys.press " + chord); }
+    void send(const std::string& chord) override { log.note("keys.send " + chord); }
 };
 
 struct FakeDesks final : services::Desks {
@@ -89,6 +92,10 @@ struct FakeCapture final : services::Capture {
     CallLog& log;
     explicit FakeCapture(CallLog& l) : log(l) {}
     void captureNow() override { log.note("capture.captureNow"); }
+    bool accept(const std::vector<std::string>& urls, const std::string&) override {
+        log.note("capture.accept");
+        return !urls.empty();
+    }
     void keep(const std::vector<std::string>&, const std::string&) override { log.note("capture.keep"); }
     void open(const CaptureItem&) override { log.note("capture.open"); }
     void copy(const CaptureItem&) override { log.note("capture.copy"); }
@@ -124,7 +131,13 @@ struct FakeArrivals final : services::Arrivals, LiveHolder {
 struct FakeIntuition final : services::Intuition {
     CallLog& log;
     explicit FakeIntuition(CallLog& l) : log(l) {}
+    bool claims = false; // what copied() answers
     void start() override { log.note("intuition.start"); }
+    bool copied(const std::string& text) override {
+        log.note("intuition.copied " + text);
+        return claims;
+    }
+    void copiedImage(const std::string&) override { log.note("intuition.copiedImage"); }
 };
 
 struct FakeAgents final : services::Agents {
@@ -166,7 +179,8 @@ struct FakeBuddy final : services::Buddy {
     explicit FakeBuddy(CallLog& l) : log(l) {}
     bool isAdopted() const override { return adopted; }
     std::string name() const override { return nameValue; }
-    std::optional<Mood> restingMood() const override { return std::nullopt; }
+    std::optional<Mood> resting;
+    std::optional<Mood> restingMood() const override { return resting; }
     void meet() override { log.note("buddy.meet"); }
     void offerAvatars() override { log.note("buddy.offerAvatars"); }
     void namePrompt(bool) override { log.note("buddy.namePrompt"); }

@@ -9,6 +9,10 @@ class Intuition {
 public:
     virtual ~Intuition() = default;
     virtual void start() = 0;
+    // Smart mode looks at a copied text first; true when it has shown something of its own.
+    virtual bool copied(const std::string& text) = 0;
+    // Every picture clipboard history records; smart mode decides whether to offer anything.
+    virtual void copiedImage(const std::string& path) = 0;
 };
 
 class Agents {

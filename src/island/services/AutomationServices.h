@@ -5,6 +5,7 @@
 #include "island/IslandRecords.h"
 
 #include <QImage>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     // Follows the front app from the first call on; later calls do nothing.
     virtual void start() = 0;
     virtual std::string appName() const = 0;
+    // The front app's bundle-style identifier ("org.mozilla.firefox"); "" when unknown.
+    virtual std::string bundleID() const = 0;
     // The front app's icon, when it has one.
     virtual std::optional<QImage> icon() const = 0;
     virtual bool trusted() const = 0;
@@ -43,6 +46,23 @@ public:
     virtual void askForAccess() = 0;
     // A chord such as "cmd+shift+a".
     virtual void press(const std::string& chord) = 0;
+    // Posts the chord to the front app without asking for access or reporting anything.
+    virtual void send(const std::string& chord) = 0;
+};
+
+// The front tab of a browser: its address and title.
+struct BrowserTab {
+    std::string url;
+    std::string title;
+};
+
+class Browsers {
+public:
+    virtual ~Browsers() = default;
+    virtual bool isBrowser(const std::string& bundleID) const = 0;
+    // Reads the front tab of that browser off the main thread; `done` runs on the main thread,
+    // with nothing when the page cannot be read.
+    virtual void frontTab(const std::string& bundleID, std::function<void(std::optional<BrowserTab>)> done) = 0;
 };
 
 class Desks {

@@ -27,6 +27,9 @@ class Capture {
 public:
     virtual ~Capture() = default;
     virtual void captureNow() = 0;
+    // What a drop on the island carries: its links (file URLs first) and its text. Answers at
+    // once whether capture takes it (false for an empty drop); keeping it happens later.
+    virtual bool accept(const std::vector<std::string>& urls, const std::string& text) = 0;
     // File paths kept with their source (the app they came from, "Downloads", ...).
     virtual void keep(const std::vector<std::string>& paths, const std::string& source) = 0;
     virtual void open(const CaptureItem& item) = 0;

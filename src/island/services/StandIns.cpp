@@ -31,6 +31,7 @@ struct StandInShell final : Shell {
 struct StandInContext final : Context {
     void start() override {}
     std::string appName() const override { return {}; }
+    std::string bundleID() const override { return {}; }
     std::optional<QImage> icon() const override { return std::nullopt; }
     bool trusted() const override { return false; }
     void refreshTrust() override {}
@@ -42,6 +43,7 @@ struct StandInKeys final : Keys {
     explicit StandInKeys(const Voice& v) : v(v) {}
     void askForAccess() override { v.notYet("Key access"); }
     void press(const std::string&) override { v.notYet("Shortcuts"); }
+    void send(const std::string&) override { base::log("key chords are not available yet"); }
 };
 
 struct StandInDesks final : Desks {
@@ -71,6 +73,13 @@ struct StandInCapture final : Capture {
     const Voice& v;
     explicit StandInCapture(const Voice& v) : v(v) {}
     void captureNow() override { v.notYet("Capture"); }
+    bool accept(const std::vector<std::string>& urls, const std::string& text) override {
+        if (urls.empty() && text.empty()) return false;
+        // The drop zone would swallow the alert: close it first.
+        if (v.hub != nullptr && v.hub->phase() == Phase::drop) v.hub->collapse();
+        v.notYet("Keeping dropped things");
+        return false;
+    }
     void keep(const std::vector<std::string>&, const std::string&) override { v.notYet("The tray"); }
     void open(const CaptureItem&) override { v.notYet("The tray"); }
     void copy(const CaptureItem&) override { v.notYet("The tray"); }
@@ -99,6 +108,16 @@ struct StandInArrivals final : Arrivals {
 
 struct StandInIntuition final : Intuition {
     void start() override {}
+    bool copied(const std::string&) override { return false; }
+    void copiedImage(const std::string&) override {}
+};
+
+// No browser is known yet, so capture keeps the clipboard instead of a page.
+struct StandInBrowsers final : Browsers {
+    bool isBrowser(const std::string&) const override { return false; }
+    void frontTab(const std::string&, std::function<void(std::optional<BrowserTab>)> done) override {
+        if (done) done(std::nullopt);
+    }
 };
 
 struct StandInAgents final : Agents {
@@ -225,6 +244,7 @@ struct StandIns::Parts {
     StandInOnAir onAir{voice};
     StandInAwake awake{voice};
     StandInMusic music;
+    StandInBrowsers browsers;
 };
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
@@ -236,6 +256,10 @@ StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
 }
 
 StandIns::~StandIns() = default;
+
+Browsers& StandIns::browsers() {
+    return parts_->browsers;
+}
 
 void StandIns::attach(Hub& hub) {
     parts_->voice.hub = &hub;

@@ -20,6 +20,8 @@ public:
     // The hub that the "not available yet" alerts go to; until attached they are only logged.
     void attach(Hub& hub);
     const Neighbours& neighbours() const { return *neighbours_; }
+    // Not part of the bundle the hub calls: capture asks it for the front page.
+    Browsers& browsers();
 
     struct Parts;
 

@@ -33,29 +33,43 @@ void FakePasteboard::reset() {
 void FakePasteboard::clear() {
     reset();
     ++writes_;
+    ownedByUs_ = true;
+    changed();
 }
 
 void FakePasteboard::writeText(const std::string& text) {
     reset();
     data_["text/plain"] = text;
     ++writes_;
+    ownedByUs_ = true;
+    changed();
 }
 
 void FakePasteboard::writeFiles(const std::vector<std::string>& paths) {
     reset();
     files_ = paths;
     ++writes_;
+    ownedByUs_ = true;
+    changed();
 }
 
 void FakePasteboard::writeImage(const QImage& image) {
     reset();
     image_ = image;
     ++writes_;
+    ownedByUs_ = true;
+    changed();
 }
 
 void FakePasteboard::simulateCopy(const std::map<std::string, std::string>& typesAndBytes) {
     reset();
     data_ = typesAndBytes;
+    ownedByUs_ = false;
+    changed();
+}
+
+void FakePasteboard::changed() {
+    if (handler_) handler_();
 }
 
 } // namespace platform

@@ -9,6 +9,8 @@ namespace platform {
 class FakePasteboard final : public Pasteboard {
 public:
     std::int64_t changeCount() const override { return count_; }
+    void setChangeHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    bool ownedByUs() const override { return ownedByUs_; }
     std::vector<std::string> types() const override;
     std::optional<std::string> text() const override;
     std::vector<std::string> filePaths() const override { return files_; }
@@ -31,7 +33,11 @@ private:
     std::vector<std::string> files_;
     std::optional<QImage> image_;
 
+    std::function<void()> handler_;
+    bool ownedByUs_ = false;
+
     void reset();
+    void changed();
 };
 
 } // namespace platform

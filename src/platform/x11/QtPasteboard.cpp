@@ -8,7 +8,14 @@
 namespace platform {
 
 QtPasteboard::QtPasteboard(QObject* parent) : QObject(parent), clipboard_(QGuiApplication::clipboard()) {
-    connect(clipboard_, &QClipboard::dataChanged, this, [this] { ++count_; });
+    connect(clipboard_, &QClipboard::dataChanged, this, [this] {
+        ++count_;
+        if (handler_) handler_();
+    });
+}
+
+bool QtPasteboard::ownedByUs() const {
+    return clipboard_->ownsClipboard();
 }
 
 std::vector<std::string> QtPasteboard::types() const {

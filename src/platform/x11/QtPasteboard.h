@@ -16,6 +16,8 @@ public:
     explicit QtPasteboard(QObject* parent = nullptr);
 
     std::int64_t changeCount() const override { return count_; }
+    void setChangeHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    bool ownedByUs() const override;
     std::vector<std::string> types() const override;
     std::optional<std::string> text() const override;
     std::vector<std::string> filePaths() const override;
@@ -30,6 +32,7 @@ public:
 private:
     QClipboard* clipboard_;
     std::int64_t count_ = 0;
+    std::function<void()> handler_;
 };
 
 } // namespace platform

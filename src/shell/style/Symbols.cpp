@@ -43,6 +43,7 @@ constexpr std::array table{
     Entry{"clock.fill", "schedule", 0xe8b5},
     Entry{"command", "keyboard_command_key", 0xeae7},
     Entry{"cup.and.saucer.fill", "local_cafe", 0xe541},
+    Entry{"curlybraces", "data_object", 0xead3},
     Entry{"cursorarrow.rays", "ads_click", 0xe762},
     Entry{"diamond.fill", "diamond", 0xead5},
     Entry{"doc", "insert_drive_file", 0xe24d},
