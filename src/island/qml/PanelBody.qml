@@ -27,8 +27,13 @@ Item {
     Component {
         id: trayTab
         Item {
-            objectName: "trayTab" // the Tray tab lands here
+            objectName: "trayTab" // the rest of the Tray tab lands here
             Behavior on opacity { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
+            ClipRow {
+                objectName: "clipRow"
+                width: parent.width
+                clips: PanelSlots.clips
+            }
         }
     }
     Component {

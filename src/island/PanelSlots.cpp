@@ -1,0 +1,22 @@
+#include "island/PanelSlots.h"
+
+#include <QQmlEngine>
+
+PanelSlots& PanelSlots::instance() {
+    static PanelSlots* one = [] {
+        auto* p = new PanelSlots; // lives as long as the app; QML must not delete it
+        QQmlEngine::setObjectOwnership(p, QQmlEngine::CppOwnership);
+        return p;
+    }();
+    return *one;
+}
+
+PanelSlots* PanelSlots::create(QQmlEngine*, QJSEngine*) {
+    return &instance();
+}
+
+void PanelSlots::setClips(QObject* clips) {
+    if (clips == clips_) return;
+    clips_ = clips;
+    emit clipsChanged();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the panel shows from the subsystems above the island, handed in by start-up: the views
+// reach each by its properties and invokables only, so the island never depends on them.
+// One instance for the app (and the QML engines it makes); main thread only.
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+class PanelSlots : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The clipboard history (its model in `clips`, `justCopied`, `empty`, and calls by entry id).
+    Q_PROPERTY(QObject* clips READ clips NOTIFY clipsChanged)
+
+public:
+    static PanelSlots& instance();
+    static PanelSlots* create(QQmlEngine*, QJSEngine*);
+
+    QObject* clips() const { return clips_; }
+    void setClips(QObject* clips);
+
+signals:
+    void clipsChanged();
+
+private:
+    PanelSlots() = default;
+    QPointer<QObject> clips_;
+};
