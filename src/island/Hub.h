@@ -135,6 +135,8 @@ public:
     double rootWidth() const { return rootWidth_; }
     // The neighbouring services, for the view models that show their state in the panel.
     const services::Neighbours& neighbours() const { return neighbours_; }
+    // The user defaults the hub was made with (the settings page reads its override there).
+    base::Defaults& defaults() const { return defaults_; }
     const Color& accent() const;
     // How the last change of a published property should be shown (by its property name).
     AnimationHint animation(std::string_view property) const;

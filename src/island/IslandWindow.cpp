@@ -1,12 +1,16 @@
 #include "island/IslandWindow.h"
 
-#include "shell/style/LookQml.h"
 #include "base/Defaults.h"
 #include "island/FrameClock.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
+#include "island/PanelModel.h"
+#include "island/Studio.h"
+#include "shell/style/LookQml.h"
 
+#include <QDesktopServices>
 #include <QQmlEngine>
+#include <QUrl>
 
 // The eyes wake on the desktop's pointer motion.
 IslandDesktop::IslandDesktop() {
@@ -38,11 +42,18 @@ IslandWindow::IslandWindow(Hub& hub, base::Scheduler& scheduler, IslandDesktop& 
         [&hub](double magnification, bool ended) { hub.pinched(magnification, ended); },
         [&hub](bool byHold) { hub.showRecipes(byHold); },
     });
+    // The panel's settings button: collapse, then the settings page in the user's browser.
+    PanelModel::setStudioOpener([](Hub& h) {
+        Studio::open(h, h.defaults(), [](const std::string& url) {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        });
+    });
     scrollDirection_ = std::make_unique<platform::XiScrollDirection>();
     controller_->setNaturalScrolling([this](long long id) { return scrollDirection_->natural(id); });
 }
 
 IslandWindow::~IslandWindow() {
+    PanelModel::setStudioOpener({});
     controller_.reset();
     engine_.reset();
 }
