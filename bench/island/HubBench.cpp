@@ -1,10 +1,12 @@
-// The hub's hot paths: the one-second tick with every neighbour a stand-in, and the live-item
-// reads the views make on every frame, with the heap allocations each makes.
+// The hub's hot paths: the one-second tick with every neighbour a stand-in, the live-item reads
+// the views make on every frame, a held press sliding over the recipe strip and scroll events
+// (each with the heap allocations it makes), and the Now tab's model refresh.
 #include "base/Defaults.h"
 #include "base/ManualScheduler.h"
 #include "island/Engine.h"
 #include "island/FakeNeighbours.h"
 #include "island/Hub.h"
+#include "island/NowModel.h"
 #include "island/services/StandIns.h"
 #include "platform/fake/FakeHaptics.h"
 #include "platform/fake/FakeSounds.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
@@ -82,5 +85,81 @@ void BM_LiveReads(benchmark::State& state) {
         static_cast<double>(allocations.load() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_LiveReads)->Args({0, 0})->Args({3, 0})->Args({3, 1});
+
+struct GestureRig : Rig {
+    testing_support::FakeNeighbours fakes;
+    Engine engine{fakes.neighbours, clock};
+    std::unique_ptr<Hub> hub;
+    GestureRig() {
+        IslandGeometry g;
+        g.cut = {200, 32};
+        hub = std::make_unique<Hub>(Hub::Deps{clock, defaults, engine, fakes.neighbours, sounds, haptics,
+                                              [g](const std::string&) { return g; }});
+        hub->setRootWidth(1000);
+    }
+};
+
+// Motion of a press holding the strip open, across two tiles and back.
+void BM_PressChangedOverTheStrip(benchmark::State& state) {
+    GestureRig rig;
+    rig.hub->pressChanged({500, 20}, {500, 20});
+    rig.clock.advance(Hub::holdDelay);
+    const QPointF start{500, 20};
+    const QPointF path[] = {{260, 80}, {300, 90}, {420, 90}, {560, 90}};
+    long calls = 0;
+    const long before = allocations.load();
+    for (auto _ : state) {
+        rig.hub->pressChanged(path[calls % 4], start);
+        ++calls;
+    }
+    state.counters["allocs/event"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(calls);
+}
+BENCHMARK(BM_PressChangedOverTheStrip);
+
+// Small sideways deltas that never sum to a step.
+void BM_Scrolled(benchmark::State& state) {
+    GestureRig rig;
+    long calls = 0;
+    const long before = allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rig.hub->scrolled(calls % 2 ? 3 : -3, 0, false));
+        ++calls;
+    }
+    state.counters["allocs/event"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(calls);
+}
+BENCHMARK(BM_Scrolled);
+
+// The Now tab with six live items and five recipes: a refresh that changes something, and the
+// tick's refresh that changes nothing (and so tells no view to redraw).
+void BM_NowModelRefresh(benchmark::State& state) {
+    GestureRig rig;
+    auto& f = rig.fakes;
+    f.dictation.item = testing_support::liveItem("dictation", 120);
+    f.onAir.item = testing_support::liveItem("onair", 100);
+    f.focus.item = testing_support::liveItem("focus", 50);
+    f.watch.item = testing_support::liveItem("watch", 40);
+    f.arrivals.item = testing_support::liveItem("incoming", 30);
+    f.awake.item = testing_support::liveItem("awake", 10);
+    f.context.appNameValue = "Firefox";
+    rig.hub->update([](TuloConfig& c) {
+        c.recipes.clear();
+        for (int i = 0; i < 5; ++i)
+            c.recipes.push_back(Recipe{"id", "Recipe " + std::to_string(i), "bolt", {}});
+    });
+    NowModel model(*rig.hub);
+    const bool changing = state.range(0) != 0;
+    long calls = 0;
+    const int before = model.changes();
+    for (auto _ : state) {
+        if (changing) f.context.appNameValue = calls % 2 ? "Firefox" : "Files";
+        model.refresh();
+        ++calls;
+    }
+    state.counters["redraws/refresh"] =
+        static_cast<double>(model.changes() - before) / static_cast<double>(calls);
+}
+BENCHMARK(BM_NowModelRefresh)->Arg(0)->Arg(1);
 
 } // namespace
