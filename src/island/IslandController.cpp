@@ -27,11 +27,19 @@ IslandController::IslandController(Deps d, QObject* parent)
       fitter_(
           d.scheduler, [this](const geo::Rect& r) { setFrame(r); },
           [this](int level) { stack_.setLevel(panel_->winId(), level); }),
-      scrollEnd_(d.scheduler) {
+      scrollEnd_(d.scheduler), pinchEnd_(d.scheduler) {
     hosting_ = new IslandHostingView(panel_.get());
     hosting_->onScroll = [this](const IslandHostingView::Scroll& s) { return scroll(s); };
     hosting_->onMagnify = [this](double m, bool ended) {
-        if (gestures_.pinched) gestures_.pinched(m, ended);
+        if (!gestures_.pinched) return;
+        gestures_.pinched(m, ended);
+        if (ended) {
+            pinchEnd_.cancel();
+        } else {
+            pinchEnd_.start(scrollQuietGap, [this] {
+                if (gestures_.pinched) gestures_.pinched(0, true);
+            });
+        }
     };
     // Any press in the open panel is an interaction, also one a button inside takes.
     hosting_->onPress = [this] {

@@ -46,6 +46,7 @@ public:
     };
 
     // X11 reports no end of a scroll gesture: it is taken to have ended after this quiet gap.
+    // A pinch whose end event never comes (a driver that drops it) ends the same way.
     static constexpr double scrollQuietGap = 0.3;
 
     explicit IslandController(Deps deps, QObject* parent = nullptr);
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<IslandMonitors> monitors_;
     Gestures gestures_;
     base::Timer scrollEnd_;
+    base::Timer pinchEnd_;
     geo::Rect frame_;
     geo::Rect shapeBody_;
     geo::Rect shapeFrame_; // the window frame the shape was cut for

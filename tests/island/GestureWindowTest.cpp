@@ -15,6 +15,8 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QProcess>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -108,6 +110,17 @@ protected:
         hub.reset();
         desktop.reset();
     }
+    // Xvfb has no touchpad gestures: the pinch Qt would make of XInput 2.4's is posted.
+    void pinch(Qt::NativeGestureType type, double value) {
+        static const QPointingDevice touchpad(
+            QStringLiteral("touchpad"), 99, QInputDevice::DeviceType::TouchPad,
+            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 2, 0);
+        const QPointF at(island->controller().panel().width() / 2.0, 8);
+        auto* e = new QNativeGestureEvent(type, &touchpad, 2, at, at,
+                                          island->controller().panel().mapToGlobal(at), value, QPointF());
+        QCoreApplication::postEvent(&island->controller().panel(), e);
+        settle(30);
+    }
     void wheel(const char* button, int notches) {
         xdotool({"mousemove", QString::number(cx), "8"});
         settle(100);
@@ -190,4 +203,24 @@ TEST_F(Gestures, TheSettingsTooltipIsAWindowOfItsOwn) {
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Tulo Studio"))) << QToolTip::text().toStdString();
     moveTo(20, 900);
     EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+}
+
+TEST_F(Gestures, PinchingOutOpensDesksAndInCloses) {
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, 0.07);
+    pinch(Qt::ZoomNativeGesture, 0.06);
+    ASSERT_TRUE(waitFor([&] { return hub->phase() == Phase::open; }));
+    EXPECT_EQ(hub->tab(), Tab::spaces);
+    pinch(Qt::EndNativeGesture, 0);
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, -0.13);
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
+    pinch(Qt::EndNativeGesture, 0);
+
+    // Without an end event, the quiet gap ends the pinch: its sum does not carry over.
+    pinch(Qt::ZoomNativeGesture, 0.07);
+    settle(500);
+    pinch(Qt::ZoomNativeGesture, 0.07);
+    settle(100);
+    EXPECT_EQ(hub->phase(), Phase::compact);
 }
