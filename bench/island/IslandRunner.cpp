@@ -167,8 +167,11 @@ constexpr double holdSeconds = 24 * 3600;
 int main(int argc, char** argv) {
     // Read before the application exists: the notch must be set before the screens are first read.
     std::optional<QString> notch;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string_view(argv[i]) == "--notch") notch = QString::fromLocal8Bit(argv[i + 1]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--notch" && i + 1 < argc) notch = QString::fromLocal8Bit(argv[i + 1]);
+        if (arg.starts_with("--notch=")) notch = QString::fromLocal8Bit(argv[i] + 8);
+    }
     if (notch) {
         if (!platform::QtScreens::parseNotch(*notch))
             fail(QStringLiteral("--notch wants WIDTHxHEIGHT, like 200x38"));
