@@ -5,6 +5,7 @@
 #include "base/QtScheduler.h"
 #include "island/Engine.h"
 #include "island/Hub.h"
+#include "island/IslandController.h"
 #include "island/IslandWindow.h"
 #include "island/services/StandIns.h"
 #include "platform/Haptics.h"
@@ -54,7 +55,16 @@ TuloApp::~TuloApp() {
 
 void TuloApp::launch(bool statusItem) {
     // The island is on screen before the services start, so their first alerts have a window.
-    if (!p_->island) p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
+    if (!p_->island) {
+        p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
+        // A drop on the island goes to capture, which answers at once whether it takes it.
+        p_->island->controller().onDrop = [this](const QList<QUrl>& urls, const QString& text) {
+            std::vector<std::string> links;
+            for (const QUrl& u : urls)
+                links.push_back(u.toString(QUrl::FullyEncoded).toStdString());
+            return p_->standIns.neighbours().capture.accept(links, text.toStdString());
+        };
+    }
     p_->delegate.applicationDidFinishLaunching(statusItem);
 }
 
@@ -68,4 +78,8 @@ Hub& TuloApp::hub() {
 
 AppDelegate& TuloApp::delegate() {
     return p_->delegate;
+}
+
+IslandWindow* TuloApp::island() {
+    return p_->island.get();
 }

@@ -9,6 +9,7 @@
 class AppDelegate;
 class Engine;
 class Hub;
+class IslandWindow;
 
 class TuloApp : public QObject {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 
     Hub& hub();
     AppDelegate& delegate();
+    // The island's window once launched.
+    IslandWindow* island();
 
 signals:
     void quitRequested();

@@ -4,12 +4,17 @@
 #include "app/TrayIcon.h"
 #include "app/TuloApp.h"
 #include "island/Hub.h"
+#include "island/IslandController.h"
+#include "island/IslandWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +47,41 @@ TEST(Startup, TicksGreetsAndQuitsFromTheTrayMenu) {
     EXPECT_GE(ticks, 2);
     // Nothing adopts a buddy yet, so the greeting meets one and says it is not here yet.
     EXPECT_EQ(greeting, "Not available yet");
+}
+
+TEST(Startup, ADroppedFileIsKeptOrTheIslandSaysWhyNot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile note(dir.filePath(QStringLiteral("note.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("hello");
+    note.close();
+
+    TuloApp tulo;
+    tulo.launch(false);
+    ASSERT_NE(tulo.island(), nullptr);
+    Hub& hub = tulo.hub();
+    std::vector<std::string> said; // the details of every alert shown
+    QObject::connect(&hub, &Hub::alertChanged, [&] {
+        if (hub.alert()) said.push_back(hub.alert()->detail);
+    });
+    hub.beginDrop();
+    ASSERT_EQ(hub.phase(), Phase::drop);
+    const QList<QUrl> files{QUrl::fromLocalFile(note.fileName())};
+    const bool taken = tulo.island()->controller().drop(QVariant::fromValue(files), {});
+    // Taken, the tray opens on what was kept; refused (nothing keeps drops yet), the island
+    // tells the user so, after any greeting ahead of it in the queue.
+    const auto answered = [&] {
+        if (taken) return !hub.sheet().empty();
+        return std::find(said.begin(), said.end(), "Keeping dropped things comes with a later update.") !=
+               said.end();
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(20000); // a safety net, not a timing check
+    while (!answered() && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(answered()) << (taken ? "taken" : "refused");
 }
 
 TEST(Startup, SecondLaunchHandsItsLinkToTheFirstAndExits) {

@@ -1,9 +1,9 @@
 // The island window on a real X server: where it appears and how large, clicks beside the
 // island reaching the window below, a real file drag from another client, and hover.
 #include "FakeNeighbours.h"
-#include "shell/style/LookQml.h"
 #include "base/Defaults.h"
 #include "base/QtScheduler.h"
+#include "island/BuddyEye.h"
 #include "island/Engine.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
@@ -12,6 +12,7 @@
 #include "platform/fake/FakeSounds.h"
 #include "platform/x11/QtScreens.h"
 #include "platform/x11/XcbDesktop.h"
+#include "shell/style/LookQml.h"
 #include "support/TestEnv.h"
 
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -213,6 +215,46 @@ TEST_F(IslandWindow, HoverOpensAfterTheDelay) {
     xdotool({"mousemove", QString::number(cx), "8"});
     ASSERT_TRUE(waitFor([&] { return hub->hovering(); }));
     EXPECT_EQ(hub->phase(), Phase::compact); // resting first
-    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::open; }));
-    EXPECT_FALSE(hub->hovering() && hub->phase() == Phase::compact);
+    ASSERT_TRUE(waitFor([&] { return hub->phase() == Phase::open; }));
+    // The island grew under the resting pointer and still has it...
+    EXPECT_TRUE(waitFor([&] { return hub->hovering(); }));
+    EXPECT_EQ(hub->phase(), Phase::open);
+    // ...and, opened by hover, closes once the pointer has left it.
+    xdotool({"mousemove", "20", "900"});
+    EXPECT_TRUE(waitFor([&] { return !hub->hovering(); }));
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
+}
+
+TEST_F(IslandWindow, EyesRestAsTheBuddyFeels) {
+    const auto eyes = [&] {
+        QList<BuddyEye*> out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (auto* eye = qobject_cast<BuddyEye*>(item)) out.push_back(eye);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(island->panel().contentItem());
+        return out;
+    };
+    const auto allShow = [&](Mood mood) {
+        const auto list = eyes();
+        if (list.isEmpty()) return false;
+        for (BuddyEye* eye : list)
+            if (eye->shownMood() != mood) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor([&] { return eyes().size() == 2; }));
+    // The buddy's energy runs low: the eyes look tired, and calm again once it has rested. A
+    // little pointer motion keeps the eyes drawing.
+    fakes.buddy.resting = Mood::tired;
+    int step = 0;
+    EXPECT_TRUE(waitFor([&] {
+        moveTo(5 + (++step % 2) * 4, 700);
+        return allShow(Mood::tired);
+    }));
+    fakes.buddy.resting.reset();
+    EXPECT_TRUE(waitFor([&] {
+        moveTo(5 + (++step % 2) * 4, 700);
+        return allShow(Mood::calm);
+    }));
 }
