@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 
 AppDelegate::AppDelegate(Parts parts, QObject* parent)
     : QObject(parent), p_(parts), sweep_(parts.scheduler), greeting_(parts.scheduler),
@@ -80,11 +81,29 @@ void AppDelegate::hello() {
 }
 
 void AppDelegate::openURL(const QUrl& url) {
-    // The route only: the query can hold anything, settings included.
-    QString route = url.host() + url.path();
+    // The route's name only, and only a route the app knows: a path or query may carry a setup
+    // code or anything else, and nothing of it is decoded for the log.
+    static const QStringList routes = {
+        QStringLiteral("setup"),    QStringLiteral("open"),   QStringLiteral("recipe"),
+        QStringLiteral("crew"),     QStringLiteral("desk"),   QStringLiteral("task/start"),
+        QStringLiteral("task/end"), QStringLiteral("notify"),
+    };
+    QString route = url.host(QUrl::FullyEncoded) + url.path(QUrl::FullyEncoded);
     while (route.startsWith(QLatin1Char('/')))
         route.remove(0, 1);
     while (route.endsWith(QLatin1Char('/')))
         route.chop(1);
-    base::log("link arrived: tulo://" + route.left(80).toLower().toStdString());
+    if (routes.contains(route))
+        base::log("link arrived: tulo://" + route.toStdString());
+    else
+        base::log("link arrived: a route the app does not know");
+}
+
+void AppDelegate::launchedAgain() {
+    base::log("launched again; opening the island");
+    p_.hub.open(true);
+}
+
+void AppDelegate::linkTooLong() {
+    p_.hub.say("Link too long", "Tulo reads links of up to 1 MB.", "exclamationmark.triangle.fill");
 }

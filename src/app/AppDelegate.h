@@ -41,6 +41,10 @@ public:
     TrayIcon* statusItem() const { return tray_.get(); }
     // A `tulo://` address from the desktop or a second launch.
     void openURL(const QUrl& url);
+    // A second launch without an address: the person expects to see the app.
+    void launchedAgain();
+    // A link too long to be read was refused.
+    void linkTooLong();
 
 signals:
     void quitRequested();

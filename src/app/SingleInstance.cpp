@@ -4,7 +4,10 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <dbus/dbus.h>
 #include <unistd.h>
 
 SingleInstance::SingleInstance(QDBusConnection bus, QObject* parent)
@@ -15,6 +18,8 @@ SingleInstance::Claim SingleInstance::claim() {
         base::log("no session bus; cannot check for another running copy");
         return Claim::noBus;
     }
+    if (auto* raw = static_cast<DBusConnection*>(bus_.internalPointer()))
+        dbus_connection_set_max_received_size(raw, maxReceivedBytes);
     if (!bus_.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots)) {
         base::log("could not publish the link receiver");
         return Claim::noBus;
@@ -38,17 +43,47 @@ bool SingleInstance::handOff(const QString& url) {
 }
 
 void SingleInstance::Open(const QString& url) {
-    // The session bus is the user's, but its policy may admit others: check who is calling.
-    if (calledFromDBus()) {
-        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != static_cast<uint>(::getuid())) {
-            base::log("ignored a link from another user");
-            return;
-        }
+    const bool tooLong = url.size() > maxUrlLength;
+    if (!calledFromDBus()) {
+        take(url, tooLong);
+        return;
     }
-    if (url.isEmpty()) return; // a plain second launch
-    if (url.size() > maxUrlLength) {
+    // The session bus is the user's, but its policy may admit others: ask the bus who is calling,
+    // and answer the caller only then, so that it is still there to be asked about. An over-long
+    // address is not kept meanwhile.
+    setDelayedReply(true);
+    QDBusConnection bus = connection();
+    const QDBusMessage reply = message().createReply();
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixUser"));
+    ask << message().service();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, senderCheckTimeoutMs), this);
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, bus, reply, tooLong, kept = tooLong ? QString() : url](QDBusPendingCallWatcher* w) mutable {
+            w->deleteLater();
+            const QDBusPendingReply<uint> uid = *w;
+            bus.send(reply);
+            if (uid.isError()) {
+                base::log("ignored a link: the bus could not say who sent it (" +
+                          uid.error().name().toStdString() + ")");
+            } else if (uid.value() != static_cast<uint>(::getuid())) {
+                base::log("ignored a link from another user");
+            } else {
+                take(kept, tooLong);
+            }
+        });
+}
+
+void SingleInstance::take(const QString& url, bool tooLong) {
+    if (tooLong) {
         base::log("ignored an over-long link");
+        emit urlTooLong();
+        return;
+    }
+    if (url.isEmpty()) {
+        emit launchedAgain();
         return;
     }
     const QUrl u(url, QUrl::StrictMode);

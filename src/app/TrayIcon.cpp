@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -62,6 +63,10 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QM
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+    // The action's own key never fires: Qt matches an action's shortcut only through a window
+    // that shows it, and the tray's menu is in none. The open menu takes the key itself.
+    auto* quitKey = new QShortcut(quit->shortcut(), menu_.get());
+    connect(quitKey, &QShortcut::activated, quit, &QAction::trigger);
 
     icon_ = new QSystemTrayIcon(statusSymbol(), this);
     icon_->setToolTip(QStringLiteral("Tulo"));

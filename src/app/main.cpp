@@ -1,7 +1,8 @@
+#include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "app/TuloApp.h"
-#include "shell/style/UiFont.h"
 #include "base/Log.h"
+#include "shell/style/UiFont.h"
 
 #include <QApplication>
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
 
     TuloApp tulo;
     QObject::connect(&instance, &SingleInstance::urlReceived, &tulo, &TuloApp::openURL);
+    QObject::connect(&instance, &SingleInstance::launchedAgain, &tulo.delegate(),
+                     &AppDelegate::launchedAgain);
+    QObject::connect(&instance, &SingleInstance::urlTooLong, &tulo.delegate(), &AppDelegate::linkTooLong);
     QObject::connect(&tulo, &TuloApp::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     tulo.launch();
     if (!link.isEmpty()) instance.Open(link);
