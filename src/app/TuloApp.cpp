@@ -3,17 +3,26 @@
 #include "app/AppDelegate.h"
 #include "base/Defaults.h"
 #include "base/QtScheduler.h"
+#include "capture/Capture.h"
+#include "capture/Clips.h"
+#include "capture/DecodeWatch.h"
 #include "island/Engine.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
 #include "island/IslandWindow.h"
+#include "island/PanelSlots.h"
 #include "island/services/StandIns.h"
 #include "platform/Haptics.h"
 #include "platform/x11/CanberraSounds.h"
+#include "platform/x11/XcbClipboardReader.h"
+#include "shell/Clipboard.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
 
+#include <QDesktopServices>
 #include <QQmlExtensionPlugin>
+#include <QThreadPool>
+#include <QTimeZone>
 
 // The island's views and items, linked in statically.
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
@@ -26,16 +35,60 @@ struct TuloApp::Parts {
     services::StandIns standIns;
     // The screens and the X connection come first: the hub asks them for its geometry.
     IslandDesktop desktop;
-    Engine engine{standIns.neighbours(), scheduler};
-    Hub hub{
-        Hub::Deps{scheduler, defaults, engine, standIns.neighbours(), sounds, haptics,
-                  [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
-    AppDelegate delegate{AppDelegate::Parts{hub, engine, standIns.neighbours(), scheduler, defaults}};
+
+    // Clipboard and capture. They call the hub, made below, only once the app runs.
+    platform::XcbClipboardReader clipboardReader;
+    Clips clips{Clips::Deps{scheduler, haptics, standIns.neighbours().keys, standIns.neighbours().context,
+                            standIns.neighbours().intuition, hub, Clips::defaultDir()}};
+    Capture capture{Capture::Deps{hub,
+                                  []() -> Store& { return Store::shared(); },
+                                  standIns.neighbours().context,
+                                  standIns.browsers(),
+                                  clipboardReader,
+                                  sounds,
+                                  scheduler,
+                                  [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+                                  [](const std::string& path) {
+                                      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+                                  },
+                                  {}}};
+    DecodeWatch decodeWatch{DecodeWatch::Deps{
+        scheduler, Clipboard::pasteboard(), clipboardReader, clips, standIns.neighbours().context,
+        standIns.neighbours().intuition, hub,
+        [this](const std::string& text, const std::string& source) {
+            capture.store({Capture::Payload::text(text)}, source);
+        },
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+        [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString(); },
+        [this](std::function<std::optional<Decoded>()> work, std::function<void(std::optional<Decoded>)> then) {
+            QThreadPool::globalInstance()->start([this, work = std::move(work), then = std::move(then)]() mutable {
+                auto result = work();
+                QMetaObject::invokeMethod(
+                    &decodeWatch, [then = std::move(then), result = std::move(result)] { then(result); },
+                    Qt::QueuedConnection);
+            });
+        }}};
+
+    // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
+    services::Neighbours neighbours{with(standIns.neighbours())};
+    Engine engine{neighbours, scheduler};
+    Hub hub{Hub::Deps{scheduler, defaults, engine, neighbours, sounds, haptics,
+                      [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
+    AppDelegate delegate{AppDelegate::Parts{hub, engine, neighbours, scheduler, defaults}};
+
+    services::Neighbours with(const services::Neighbours& n) {
+        return services::Neighbours{n.shell,     n.context,   n.keys,   n.desks,     n.recipes, decodeWatch,
+                                    clips,       capture,     n.lens,   n.watch,     n.arrivals, n.intuition,
+                                    n.agents,    n.explainer, n.claude, n.dictation, n.buddy,   n.focus,
+                                    n.crew,      n.onAir,     n.awake,  n.music};
+    }
     std::unique_ptr<IslandWindow> island; // made at launch, kept for the life of the app
 };
 
 TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>()) {
     p_->standIns.attach(p_->hub);
+    p_->clips.setCapture(&p_->capture);
+    PanelSlots::instance().setClips(&p_->clips);
     Hub::setShared(&p_->hub);
     Engine::setShared(&p_->engine);
     connect(&p_->delegate, &AppDelegate::quitRequested, this, &TuloApp::quitRequested);
@@ -47,6 +100,7 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
 }
 
 TuloApp::~TuloApp() {
+    PanelSlots::instance().setClips(nullptr);
     Store::setSharedSaveFailed({});
     p_->island.reset();
     Hub::setShared(nullptr);
@@ -62,7 +116,7 @@ void TuloApp::launch(bool statusItem) {
             std::vector<std::string> links;
             for (const QUrl& u : urls)
                 links.push_back(u.toString(QUrl::FullyEncoded).toStdString());
-            return p_->standIns.neighbours().capture.accept(links, text.toStdString());
+            return p_->capture.accept(links, text.toStdString());
         };
     }
     p_->delegate.applicationDidFinishLaunching(statusItem);
@@ -78,8 +132,4 @@ Hub& TuloApp::hub() {
 
 AppDelegate& TuloApp::delegate() {
     return p_->delegate;
-}
-
-IslandWindow* TuloApp::island() {
-    return p_->island.get();
 }

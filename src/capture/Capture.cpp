@@ -90,7 +90,7 @@ void Capture::captureNow() {
                 item.title = tab->title.empty() ? linkTitle(*item.link) : tab->title;
                 item.createdAt = isodate::from(deps_.clock.now());
                 item.source = app;
-                deps_.store.add({item});
+                deps_.store().add({item});
                 deps_.sounds.play("Pop");
                 deps_.hub.captured({item.id});
                 return;
@@ -162,7 +162,7 @@ bool Capture::accept(std::vector<Load> loads) {
 void Capture::store(const std::vector<Payload>& payloads, const std::string& source) {
     std::vector<CaptureItem> items;
     for (const auto& payload : payloads)
-        if (auto item = makeItem(payload, source); item && deps_.store.fits(*item))
+        if (auto item = makeItem(payload, source); item && deps_.store().fits(*item))
             items.push_back(std::move(*item));
     if (items.empty()) {
         // Collapse first: an alert posted while the drop zone shows would be dropped.
@@ -174,7 +174,7 @@ void Capture::store(const std::vector<Payload>& payloads, const std::string& sou
     std::vector<std::string> ids;
     for (const auto& item : items)
         ids.push_back(item.id);
-    deps_.store.add(items);
+    deps_.store().add(items);
     deps_.sounds.play("Pop");
     deps_.hub.captured(ids);
 }
@@ -255,7 +255,7 @@ std::optional<std::string> Capture::writePicture(const std::string& bytes, base:
     out.open(QIODevice::WriteOnly);
     if (!image.save(&out, "PNG")) return std::nullopt;
 
-    const std::string dir = deps_.store.capturesDir();
+    const std::string dir = deps_.store().capturesDir();
     ::mkdir(dir.c_str(), 0700);
     // Written whole under a private name, then linked in under a name nobody holds: a second
     // picture in the same second gets " 2", never replaces the first.

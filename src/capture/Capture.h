@@ -35,7 +35,7 @@ public:
 
     struct Deps {
         Hub& hub; // not used before the first call
-        Store& store;
+        std::function<Store&()> store; // asked at each use: the store is made when start-up starts it
         services::Context& context;
         services::Browsers& browsers;
         platform::ClipboardReader& reader;

@@ -48,7 +48,7 @@ protected:
                                                        fakes.intuition, hub(), scratch.path() + "/clips"});
         capturePtr = std::make_unique<Capture>(
             Capture::Deps{hub(),
-                          *storePtr,
+                          [this]() -> Store& { return *storePtr; },
                           fakes.context,
                           browsers,
                           reader,
