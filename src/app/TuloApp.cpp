@@ -1,6 +1,7 @@
 #include "app/TuloApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/QuitSignals.h"
 #include "base/Defaults.h"
 #include "base/QtScheduler.h"
 #include "capture/Capture.h"
@@ -19,6 +20,7 @@
 #include "shell/Store.h"
 #include "shell/style/Look.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QQmlExtensionPlugin>
 #include <QThreadPool>
@@ -83,6 +85,7 @@ struct TuloApp::Parts {
                                     n.crew,      n.onAir,     n.awake,  n.music};
     }
     std::unique_ptr<IslandWindow> island; // made at launch, kept for the life of the app
+    std::unique_ptr<QuitSignals> quitSignals; // from launch on
 };
 
 TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>()) {
@@ -92,6 +95,9 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     Hub::setShared(&p_->hub);
     Engine::setShared(&p_->engine);
     connect(&p_->delegate, &AppDelegate::quitRequested, this, &TuloApp::quitRequested);
+    // A setting changed just before quitting is still waiting for its debounce.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { p_->defaults.flush(); });
     // Changes the store cannot write are lost at the next start: the user hears of it.
     Store::setSharedSaveFailed([hub = &p_->hub] {
         hub->say("Couldn't save the tray", "Tulo tries again with your next change.",
@@ -119,6 +125,10 @@ void TuloApp::launch(bool statusItem) {
             return p_->capture.accept(links, text.toStdString());
         };
     }
+    if (!p_->quitSignals) {
+        p_->quitSignals = std::make_unique<QuitSignals>();
+        connect(p_->quitSignals.get(), &QuitSignals::quitRequested, this, &TuloApp::quitRequested);
+    }
     p_->delegate.applicationDidFinishLaunching(statusItem);
 }
 
@@ -132,4 +142,8 @@ Hub& TuloApp::hub() {
 
 AppDelegate& TuloApp::delegate() {
     return p_->delegate;
+}
+
+IslandWindow* TuloApp::island() {
+    return p_->island.get();
 }
