@@ -6,6 +6,7 @@ namespace platform {
 enum class Haptic {
     alignment,   // a small step: the live item shown, the hovered recipe tile
     levelChange, // the recipe strip opened by a hold
+    generic,     // a key chord pressed for the user
 };
 
 class Haptics {
