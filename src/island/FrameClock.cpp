@@ -59,7 +59,12 @@ void FrameClock::setPointerMonitor(platform::PointerMonitor* monitor) {
 
 void FrameClock::followMotion(bool on) {
     if (!monitor_ || pace_ != Pace::onDemand) return;
-    monitor_->setMotionHandler(on ? std::function<void()>([this] { wake(); }) : std::function<void()>());
+    auto moved = [this] {
+        moved_ = true;
+        wake();
+    };
+    // One report per frame is all a frame can use; the next frame asks again.
+    monitor_->watchMotion(on ? std::function<void()>(moved) : std::function<void()>());
 }
 
 void FrameClock::retain() {
@@ -117,7 +122,9 @@ void FrameClock::tick() {
     lastFrame_ = ticks_.monotonic();
     framed_ = true;
     if (pointerSource_) pointer_ = pointerSource_();
-    if (idleTime_) idle_ = idleTime_->secondsSinceInput();
+    if (idleTime_) idle_ = moved_ ? std::optional<double>(0.0) : idleTime_->secondsSinceInput();
+    moved_ = false;
+    if (holders_ > 0) followMotion(true);
     ++frames_;
     emit frame();
 }
@@ -127,7 +134,14 @@ FrameClock& FrameClock::eyes() {
         auto* c = new FrameClock(1.0 / 24, animationTicks(), nullptr, Pace::onDemand);
         static platform::ScreenSaverIdleTime idle;
         c->setIdleTime(&idle);
-        c->setPointerSource(cursorInScreenPoints);
+        // The desktop's own connection answers faster than Qt's cursor.
+        c->setPointerSource([c]() -> std::optional<QPointF> {
+            if (platform::PointerMonitor* m = c->pointerMonitor()) {
+                const geo::Point p = m->location();
+                return QPointF(p.x, p.y);
+            }
+            return cursorInScreenPoints();
+        });
         return c;
     }();
     return *clock;

@@ -46,8 +46,10 @@ public:
     void setPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
     void setIdleTime(platform::IdleTime* idle) { idleTime_ = idle; }
     // The desktop's pointer motion wakes an on-demand clock while it is held; motion is asked
-    // of the desktop only then. Null stops it.
+    // of the desktop only then. Null stops it. A frame that follows motion takes the idle time
+    // as zero without asking: the motion was the user's input.
     void setPointerMonitor(platform::PointerMonitor* monitor);
+    platform::PointerMonitor* pointerMonitor() const { return monitor_; }
 
     // Frames run while at least one holder is registered.
     void retain();
@@ -96,6 +98,7 @@ private:
     PointerSource pointerSource_;
     platform::IdleTime* idleTime_ = nullptr;
     platform::PointerMonitor* monitor_ = nullptr;
+    bool moved_ = false; // motion reported since the last frame
 };
 
 // RAII hold on a frame clock.

@@ -21,10 +21,10 @@ public:
     // False when the desktop offers no global pointer events; the handlers are then never called.
     virtual bool available() const = 0;
     virtual void setHandlers(Handlers handlers) = 0;
-    // Called on the main thread after the pointer moved, the moves of one read of the desktop's
-    // events as one call. Motion is asked of the desktop only while a handler is set; an empty
-    // handler stops it.
-    virtual void setMotionHandler(std::function<void()> moved) = 0;
+    // Calls `moved` once, on the main thread, after the pointer next moves; the desktop then
+    // stops reporting motion until this is called again, so a pointer in motion costs one report
+    // per frame of the one who watches it rather than one per move. An empty handler stops it.
+    virtual void watchMotion(std::function<void()> moved) = 0;
     // Rises each time another application starts a drag that carries data.
     virtual int dragChangeCount() const = 0;
     // The pointer in global points (origin at the bottom left of the primary screen, y up).

@@ -207,7 +207,9 @@ TEST(EyeClockTest, PointerMotionWakesTheClockAtMostOncePerFrame) {
     EyeRig rig;
     rig.ticks.advance(rig.untilPhase(0.3));
     // A device reports motion every 10 ms for a second; the pupils follow at 24 frames a second.
+    // The user is busy meanwhile: the frames need not ask for the idle time.
     const long long before = rig.clock.frames();
+    const int idleReads = rig.idle.reads;
     for (int i = 0; i < 100; ++i) {
         rig.moveTo(QPointF(1075 + 2.6 * i, 1061));
         rig.ticks.advance(0.01);
@@ -217,11 +219,13 @@ TEST(EyeClockTest, PointerMotionWakesTheClockAtMostOncePerFrame) {
     EXPECT_LE(frames, 25);
     ASSERT_TRUE(rig.right.drawing().pupil);
     EXPECT_GT(rig.right.drawing().pupil->cx, 1.5);
+    EXPECT_EQ(rig.idle.reads, idleReads);
+    ASSERT_TRUE(rig.clock.idleSeconds());
+    EXPECT_EQ(*rig.clock.idleSeconds(), 0);
     // The last motion still gets its frame, which both eyes share; then the clock rests.
     rig.moveTo(QPointF(600, 1061));
     rig.ticks.advance(0.05);
     EXPECT_EQ(rig.pointerReads, rig.clock.frames());
-    EXPECT_EQ(rig.idle.reads, rig.clock.frames());
     ASSERT_TRUE(rig.right.drawing().pupil);
     EXPECT_NEAR(rig.right.drawing().pupil->cx, -0.8 * 2.6, 0.15); // drawn in quarter-point steps
     EXPECT_EQ(rig.framesDuring(2), 0);

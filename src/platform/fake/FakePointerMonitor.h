@@ -14,7 +14,7 @@ public:
 
     bool available() const override { return isAvailable; }
     void setHandlers(Handlers h) override { handlers = std::move(h); }
-    void setMotionHandler(std::function<void()> m) override { moved = std::move(m); }
+    void watchMotion(std::function<void()> m) override { moved = std::move(m); }
     int dragChangeCount() const override { return dragCount; }
     geo::Point location() const override { return pointer; }
     bool anyButtonDown() const override { return down_; }
@@ -26,16 +26,22 @@ public:
     }
     void move(geo::Point to) {
         pointer = to;
-        if (moved) moved();
+        reportMotion();
     }
     void drag(geo::Point to) {
         pointer = to;
         if (handlers.leftDragged) handlers.leftDragged();
-        if (moved) moved();
+        reportMotion();
     }
     void release(Button b = Button::left) {
         down_ = false;
         if (handlers.up) handlers.up(b);
+    }
+    void reportMotion() {
+        if (!moved) return;
+        auto once = std::move(moved);
+        moved = nullptr;
+        once();
     }
     // Another application starts a drag with data.
     void startDragData() { ++dragCount; }

@@ -121,15 +121,18 @@ unsigned XcbDesktop::atom(const char* name) const {
     return r ? r->atom : 0;
 }
 
-void XcbDesktop::setMotionHandler(std::function<void()> moved) {
+void XcbDesktop::watchMotion(std::function<void()> moved) {
     moved_ = std::move(moved);
-    if (xi2_ && c_) selectMotion();
+    selectMotion();
 }
 
 void XcbDesktop::selectMotion() {
-    // Motion is asked for only while the left button is down or someone follows the pointer,
-    // so that ordinary mouse moves cost nothing otherwise.
+    // Motion is asked for only while the left button is down or someone waits for the next
+    // move, so that ordinary mouse moves cost nothing otherwise.
     const bool on = leftDown_ || moved_;
+    if (!xi2_ || !c_ || (on == motionSelected_ && selectedOnce_)) return;
+    motionSelected_ = on;
+    selectedOnce_ = true;
     XiMask m{};
     m.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     m.head.mask_len = 1;
@@ -207,10 +210,24 @@ void XcbDesktop::readEvents() {
         std::free(e);
     }
     if (dragged && handlers_.leftDragged) handlers_.leftDragged();
-    if (moved && moved_) moved_();
+    if (moved && moved_) {
+        auto once = std::move(moved_);
+        moved_ = nullptr;
+        selectMotion();
+        once();
+    }
 }
 
 geo::Point XcbDesktop::location() const {
+    // Asked on this connection, which no other thread reads: a plain round trip, several times
+    // cheaper than Qt's, whose replies pass through its event reader thread.
+    if (c_) {
+        Reply r(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+        if (r) {
+            const double dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+            return coords::toGlobal(QPointF(r->root_x / dpr, r->root_y / dpr), QtScreens::primaryGeometry());
+        }
+    }
     return coords::toGlobal(QPointF(QCursor::pos()), QtScreens::primaryGeometry());
 }
 

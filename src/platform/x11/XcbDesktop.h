@@ -26,7 +26,7 @@ public:
     // PointerMonitor
     bool available() const override { return xi2_; }
     void setHandlers(Handlers handlers) override { handlers_ = std::move(handlers); }
-    void setMotionHandler(std::function<void()> moved) override;
+    void watchMotion(std::function<void()> moved) override;
     int dragChangeCount() const override { return dragCount_; }
     geo::Point location() const override;
     bool anyButtonDown() const override;
@@ -65,6 +65,8 @@ private:
     unsigned xdndSelection_ = 0;
     Handlers handlers_;
     std::function<void()> moved_;
+    bool motionSelected_ = false;
+    bool selectedOnce_ = false;
     std::function<void()> activeHandler_;
     unsigned activeAtom_ = 0;
     unsigned lastActive_ = 0;
