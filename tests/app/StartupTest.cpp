@@ -6,6 +6,7 @@
 #include "island/Hub.h"
 #include "island/IslandController.h"
 #include "island/IslandWindow.h"
+#include "shell/Store.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,7 @@ TEST(Startup, TicksGreetsAndQuitsFromTheTrayMenu) {
     EXPECT_EQ(greeting, "Not available yet");
 }
 
-TEST(Startup, ADroppedFileIsKeptOrTheIslandSaysWhyNot) {
+TEST(Startup, ADroppedFileIsKeptInTheTray) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile note(dir.filePath(QStringLiteral("note.txt")));
@@ -68,20 +69,19 @@ TEST(Startup, ADroppedFileIsKeptOrTheIslandSaysWhyNot) {
     hub.beginDrop();
     ASSERT_EQ(hub.phase(), Phase::drop);
     const QList<QUrl> files{QUrl::fromLocalFile(note.fileName())};
-    const bool taken = tulo.island()->controller().drop(QVariant::fromValue(files), {});
-    // Taken, the tray opens on what was kept; refused (nothing keeps drops yet), the island
-    // tells the user so, after any greeting ahead of it in the queue.
-    const auto answered = [&] {
-        if (taken) return !hub.sheet().empty();
-        return std::find(said.begin(), said.end(), "Keeping dropped things comes with a later update.") !=
-               said.end();
-    };
+    // Capture takes the file at once; the tray then opens on what was kept.
+    ASSERT_TRUE(tulo.island()->controller().drop(QVariant::fromValue(files), {}));
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(20000); // a safety net, not a timing check
-    while (!answered() && deadline.isActive())
+    while (hub.sheet().empty() && deadline.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(answered()) << (taken ? "taken" : "refused");
+    ASSERT_EQ(hub.sheet().size(), 1u);
+    EXPECT_EQ(hub.tab(), Tab::tray);
+    const auto kept = Store::shared().item(hub.sheet().front());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->path, note.fileName().toStdString());
+    EXPECT_EQ(std::find(said.begin(), said.end(), "Try a file, a link, an image or some text."), said.end());
 }
 
 TEST(Startup, SecondLaunchHandsItsLinkToTheFirstAndExits) {
