@@ -71,7 +71,31 @@ const char* kindName(Clips::Clip::Kind kind) {
     return "text";
 }
 
+// Only white space and line breaks: stops at the first other character, so a long copy costs
+// nothing here.
+bool blank(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (!base::text::isSpace(c, base::text::Space::whitespaceAndNewlines)) return false;
+            continue;
+        }
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        const std::u32string cp = base::text::toUtf32(std::string_view(text).substr(i, length));
+        if (cp.size() != 1 || !base::text::isSpace(cp[0], base::text::Space::whitespaceAndNewlines))
+            return false;
+        i += length - 1;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string Clips::cutText(const std::string& text) {
+    // A text of at most the limit in bytes has at most that many characters: no counting needed.
+    if (text.size() <= textLimit || !base::text::graphemesExceed(text, textLimit)) return text;
+    return base::text::graphemePrefix(text, textLimit);
+}
 
 std::string Clips::Clip::title() const {
     switch (kind) {
@@ -162,11 +186,9 @@ void Clips::record(const platform::ClipboardSnapshot& copy, const std::string& a
         add(std::move(clip));
         return;
     }
-    if (copy.text && !base::text::trim(*copy.text, base::text::Space::whitespaceAndNewlines).empty()) {
+    if (copy.text && !blank(*copy.text)) {
         clip.kind = Clip::Kind::text;
-        clip.text = base::text::graphemesExceed(*copy.text, textLimit)
-                        ? base::text::graphemePrefix(*copy.text, textLimit)
-                        : *copy.text;
+        clip.text = cutText(*copy.text);
         add(std::move(clip));
         return;
     }

@@ -43,6 +43,8 @@ public:
     };
     static constexpr int limit = 10;
     static constexpr std::size_t textLimit = 100'000; // user-perceived characters
+    // The text as the history keeps it: its first `textLimit` characters.
+    static std::string cutText(const std::string& text);
 
     struct Deps {
         base::Scheduler& scheduler;

@@ -92,17 +92,21 @@ void DecodeWatch::poll() {
 void DecodeWatch::answer(platform::ClipboardSnapshot copy) {
     // A newer change was seen while this one was read: only the newest is answered.
     if (copy.change != lastChange_ || !copy.ok || copy.marked) return;
+    // The history and everything after it see the text cut once; a setup code is read whole.
+    std::optional<std::string> full;
+    if (copy.text) {
+        full = std::move(copy.text);
+        copy.text = Clips::cutText(*full);
+    }
     deps_.clips.record(copy, deps_.context.appName());
-    if (!copy.text) return;
-    const std::string& text = *copy.text;
+    if (!full) return;
 
-    if (auto record = TuloConfig::fromSetupCode(text)) {
+    if (auto record = TuloConfig::fromSetupCode(*full)) {
         offer(*record);
         return;
     }
-    const std::string cut = base::text::graphemesExceed(text, Clips::textLimit)
-                                ? base::text::graphemePrefix(text, Clips::textLimit)
-                                : text;
+    full.reset();
+    const std::string& cut = *copy.text;
     if (deps_.intuition.copied(cut)) return;
     if (!deps_.hub.config().decode) return;
 
