@@ -1,7 +1,7 @@
 // The open panel on a real display with Qt Quick's software backend and the stand-ins: how long
 // from open() until a frame with the panel is on screen, the first time (budget 100 ms) and
-// again (40 ms); the process's CPU while the panel sits open and while the island sits compact
-// (the panel's own share beyond the halo should stay under 0.2 % of one core); and how much
+// again (40 ms); the process's CPU while the panel sits open, open with the halo hidden (the
+// panel's own share, budget 0.2 % of one core), compact, and compact with the halo awake; and how much
 // more memory is resident once the panel was built (under 8 MB). Skipped without an X display.
 #include "base/Defaults.h"
 #include "base/QtScheduler.h"
@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -140,11 +141,31 @@ void BM_PanelOnScreen(benchmark::State& state) {
     double c0 = cpuSeconds();
     spin(3000);
     state.counters["open_idle_core_%"] = (cpuSeconds() - c0) / 3.0 * 100;
+    // The same with the halo hidden: the panel's own share.
+    QList<QQuickItem*> halos;
+    for (QQuickItem* item : island.window.controller().panel().contentItem()->findChildren<QQuickItem*>())
+        if (std::strcmp(item->metaObject()->className(), "Halo") == 0) halos.push_back(item);
+    for (QQuickItem* h : halos)
+        h->setVisible(false);
+    spin(500);
+    c0 = cpuSeconds();
+    spin(3000);
+    state.counters["open_without_halo_core_%"] = (cpuSeconds() - c0) / 3.0 * 100;
+    for (QQuickItem* h : halos)
+        h->setVisible(true);
     island.hub.collapse();
     spin(1500);
     c0 = cpuSeconds();
     spin(3000);
     state.counters["compact_idle_core_%"] = (cpuSeconds() - c0) / 3.0 * 100;
+    // The halo awake around the compact island (as during the fit calibration): what the open
+    // figure holds besides the panel's own share.
+    island.hub.setFitting(true);
+    spin(800);
+    c0 = cpuSeconds();
+    spin(3000);
+    state.counters["compact_halo_core_%"] = (cpuSeconds() - c0) / 3.0 * 100;
+    island.hub.setFitting(false);
 }
 BENCHMARK(BM_PanelOnScreen)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
