@@ -25,20 +25,32 @@ int ToolTips::delay() {
 
 void ToolTips::hover(QQuickItem* item, const QString& text, bool inside) {
     if (!inside) {
-        if (item_ == item || !item_) {
-            wait_.stop();
-            item_ = nullptr;
-            if (qobject_cast<QApplication*>(QCoreApplication::instance())) QToolTip::hideText();
-        }
+        if (item_ == item || !item_) itemGone();
         return;
     }
+    disconnect(gone_);
+    disconnect(hidden_);
     item_ = item;
     text_ = text;
+    if (item) {
+        gone_ = connect(item, &QObject::destroyed, this, &ToolTips::itemGone);
+        hidden_ = connect(item, &QQuickItem::visibleChanged, this, [this] {
+            if (item_ && !item_->isVisible()) itemGone();
+        });
+    }
     if (text.trimmed().isEmpty()) {
         wait_.stop();
         return;
     }
     wait_.start(delay());
+}
+
+void ToolTips::itemGone() {
+    disconnect(gone_);
+    disconnect(hidden_);
+    wait_.stop();
+    item_ = nullptr;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QToolTip::hideText();
 }
 
 void ToolTips::show() {

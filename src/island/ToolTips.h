@@ -28,8 +28,12 @@ public:
 
 private:
     void show();
+    // The tip's item went away (the panel closed under the pointer): no leave event will come.
+    void itemGone();
 
     QTimer wait_;
     QPointer<QQuickItem> item_;
+    QMetaObject::Connection gone_;
+    QMetaObject::Connection hidden_;
     QString text_;
 };

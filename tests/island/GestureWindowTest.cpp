@@ -203,6 +203,13 @@ TEST_F(Gestures, TheSettingsTooltipIsAWindowOfItsOwn) {
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Tulo Studio"))) << QToolTip::text().toStdString();
     moveTo(20, 900);
     EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+
+    // The panel closing under the pointer sends no leave: the tip goes with its button.
+    moveTo(int(centre.x()) - 3, int(centre.y()));
+    moveTo(int(centre.x()), int(centre.y()));
+    ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 5000));
+    hub->collapse();
+    EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(Gestures, PinchingOutOpensDesksAndInCloses) {
