@@ -106,6 +106,9 @@ struct FakeLens final : services::Lens {
     explicit FakeLens(CallLog& l) : log(l) {}
     void read(const CaptureItem&) override { log.note("lens.read"); }
     void makePDF(const std::vector<CaptureItem>&) override { log.note("lens.makePDF"); }
+    void makePDF(const std::vector<std::string>& paths) override {
+        log.note("lens.makePDF " + std::to_string(paths.size()));
+    }
 };
 
 // Services that may show a live item.
@@ -151,6 +154,7 @@ struct FakeExplainer final : services::Explainer {
     CallLog& log;
     explicit FakeExplainer(CallLog& l) : log(l) {}
     void start() override { log.note("explainer.start"); }
+    void explain(const std::string& path, geo::Point) override { log.note("explainer.explain " + path); }
 };
 
 struct FakeClaude final : services::ClaudeAPI {

@@ -1,6 +1,8 @@
 #pragma once
 // What the island and the shell use of AI assist: smart mode's start, the AI chat shortcuts and
 // their tab sampling, screen explanation and the Claude key prompt.
+#include "platform/Geo.h"
+
 #include <string>
 
 namespace services {
@@ -27,6 +29,8 @@ class Explainer {
 public:
     virtual ~Explainer() = default;
     virtual void start() = 0;
+    // Explains the picture at `path` in a card near `near` (the pointer, in points).
+    virtual void explain(const std::string& path, geo::Point near) = 0;
 };
 
 class ClaudeAPI {

@@ -41,6 +41,8 @@ public:
     virtual ~Lens() = default;
     virtual void read(const CaptureItem& item) = 0;
     virtual void makePDF(const std::vector<CaptureItem>& items) = 0;
+    // Picture files, in page order.
+    virtual void makePDF(const std::vector<std::string>& paths) = 0;
 };
 
 class Watch {

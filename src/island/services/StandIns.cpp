@@ -90,6 +90,7 @@ struct StandInLens final : Lens {
     explicit StandInLens(const Voice& v) : v(v) {}
     void read(const CaptureItem&) override { v.notYet("Text reading"); }
     void makePDF(const std::vector<CaptureItem>&) override { v.notYet("PDF making"); }
+    void makePDF(const std::vector<std::string>&) override { v.notYet("PDF making"); }
 };
 
 struct StandInWatch final : Watch {
@@ -131,6 +132,7 @@ struct StandInExplainer final : Explainer {
     const Voice& v;
     explicit StandInExplainer(const Voice& v) : v(v) {}
     void start() override { v.notYet("Explaining the screen"); }
+    void explain(const std::string&, geo::Point) override { v.notYet("Explaining the screen"); }
 };
 
 struct StandInClaude final : ClaudeAPI {
