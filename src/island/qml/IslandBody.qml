@@ -79,21 +79,12 @@ Item {
         property point start
         onPressed: (mouse) => {
             start = mapToItem(null, mouse.x, mouse.y)
-            if (typeof body.hub.pressChanged === "function") body.hub.pressChanged(start, start)
+            body.hub.pressChanged(start, start)
         }
-        onPositionChanged: (mouse) => {
-            if (typeof body.hub.pressChanged === "function")
-                body.hub.pressChanged(mapToItem(null, mouse.x, mouse.y), start)
-        }
-        onReleased: (mouse) => {
-            if (typeof body.hub.pressEnded === "function")
-                body.hub.pressEnded(mapToItem(null, mouse.x, mouse.y))
-            else
-                body.hub.toggle() // until the press gestures arrive, a click opens and closes
-        }
-        onCanceled: {
-            if (typeof body.hub.pressCancelled === "function") body.hub.pressCancelled()
-        }
+        onPositionChanged: (mouse) => body.hub.pressChanged(mapToItem(null, mouse.x, mouse.y), start)
+        onReleased: (mouse) => body.hub.pressEnded(mapToItem(null, mouse.x, mouse.y))
+        // The grab was taken away: neither a tap nor a pick from the strip.
+        onCanceled: body.hub.pressCancelled()
     }
 
     // What a drag from another app carries is read when it comes over the island: on X11 the
