@@ -14,9 +14,9 @@
 #include "platform/x11/CanberraSounds.h"
 #include "platform/x11/QtScreens.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QQmlExtensionPlugin>
 #include <QTimer>
 #include <array>
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         qputenv("TULO_DEV_NOTCH", notch->toLocal8Bit());
     }
 
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // with widgets: tooltips are the desktop's own windows
     QCommandLineParser cli;
     cli.setApplicationDescription(
         QStringLiteral("The island window alone, in the state the switches ask for."));
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
         bool ok = false;
         const int seconds = cli.value(secondsOption).toInt(&ok);
         if (!ok || seconds < 1) fail(QStringLiteral("--seconds wants a whole number above 0"));
-        QTimer::singleShot(seconds * 1000, &app, &QGuiApplication::quit);
+        QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     }
     return app.exec();
 }
