@@ -6,6 +6,7 @@
 #include "capture/Clips.h"
 #include "island/Hub.h"
 #include "island/PanelSlots.h"
+#include "support/ClipOwnerProcess.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,23 +22,9 @@
 namespace {
 
 // Another app owning the clipboard for the life of the object.
-class Owner {
+class Owner : public testing_support::ClipOwnerProcess {
 public:
-    explicit Owner(const QStringList& args) {
-        process_.start(QStringLiteral(TULO_CLIP_OWNER), args);
-        ready_ = process_.waitForReadyRead(5000) && process_.readLine().trimmed() == "ready";
-    }
-    ~Owner() {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-    Owner(const Owner&) = delete;
-    Owner& operator=(const Owner&) = delete;
-    bool ready() const { return ready_; }
-
-private:
-    QProcess process_;
-    bool ready_ = false;
+    explicit Owner(const QStringList& args) : ClipOwnerProcess(QStringLiteral(TULO_CLIP_OWNER), args) {}
 };
 
 // Runs the event loop until `done` holds or `seconds` pass (a safety net, not a timing check).

@@ -1,4 +1,5 @@
 #include "platform/x11/XcbClipboardReader.h"
+#include "support/ClipOwnerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,24 +12,10 @@ using platform::XcbClipboardReader;
 
 namespace {
 
-// A stand-in app owning the clipboard for the life of the object.
-class Owner {
+// Another app owning the clipboard for the life of the object.
+class Owner : public testing_support::ClipOwnerProcess {
 public:
-    explicit Owner(const QStringList& args) {
-        process_.start(QStringLiteral(TULO_CLIP_OWNER), args);
-        ready_ = process_.waitForReadyRead(5000) && process_.readLine().trimmed() == "ready";
-    }
-    ~Owner() {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-    Owner(const Owner&) = delete;
-    Owner& operator=(const Owner&) = delete;
-    bool ready() const { return ready_; }
-
-private:
-    QProcess process_;
-    bool ready_ = false;
+    explicit Owner(const QStringList& args) : ClipOwnerProcess(QStringLiteral(TULO_CLIP_OWNER), args) {}
 };
 
 // Reads once and spins the event loop until the answer arrives (or 10 s pass).
