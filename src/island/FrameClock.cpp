@@ -42,6 +42,7 @@ FrameClock::FrameClock(double interval, base::Scheduler& ticks, QObject* parent,
 
 FrameClock::~FrameClock() {
     if (timer_) ticks_.cancel(timer_);
+    if (repeat_) ticks_.cancel(repeat_);
     if (holders_ > 0) followMotion(false);
 }
 
@@ -58,12 +59,19 @@ void FrameClock::setPointerMonitor(platform::PointerMonitor* monitor) {
 }
 
 void FrameClock::followMotion(bool on) {
+    following_ = false;
+    if (repeat_) ticks_.cancel(repeat_);
+    repeat_ = 0;
     if (!monitor_ || pace_ != Pace::onDemand) return;
     auto moved = [this] {
         moved_ = true;
-        wake();
+        following_ = true;
+        // A moving pointer is drawn at the clock's steady pace; that frame also serves whatever
+        // was asked for within it.
+        if (timer_) ticks_.cancel(timer_);
+        timer_ = 0;
+        if (!repeat_) repeat_ = ticks_.every(interval_, [this] { tick(); });
     };
-    // One report per frame is all a frame can use; the next frame asks again.
     monitor_->watchMotion(on ? std::function<void()>(moved) : std::function<void()>());
 }
 
@@ -99,7 +107,7 @@ void FrameClock::wakeAt(double seconds) {
 }
 
 void FrameClock::scheduleAt(double at) {
-    if (timer_ && due_ <= at) return;
+    if (repeat_ || (timer_ && due_ <= at)) return;
     if (timer_) ticks_.cancel(timer_);
     due_ = at;
     timer_ = ticks_.after(std::max(0.0, at - ticks_.monotonic()), [this] {
@@ -121,10 +129,16 @@ void FrameClock::tick() {
     time_ = referenceSeconds(wall_);
     lastFrame_ = ticks_.monotonic();
     framed_ = true;
+    const std::optional<QPointF> before = pointer_;
     if (pointerSource_) pointer_ = pointerSource_();
-    if (idleTime_) idle_ = moved_ ? std::optional<double>(0.0) : idleTime_->secondsSinceInput();
+    // Reported motion, or a pointer that moved since the last frame, is the user's input.
+    const bool moved = moved_ || (following_ && pointer_ != before);
     moved_ = false;
-    if (holders_ > 0) followMotion(true);
+    if (idleTime_) idle_ = moved ? std::optional<double>(0.0) : idleTime_->secondsSinceInput();
+    // While the pointer moves, the frames follow it on their own, with no motion reports to
+    // read; once a frame finds it where the last one did, the desktop reports the next move
+    // (before the frame is announced, so that what its holders ask for is scheduled).
+    if (following_ && !moved && holders_ > 0) followMotion(true);
     ++frames_;
     emit frame();
 }

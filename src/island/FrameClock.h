@@ -46,8 +46,9 @@ public:
     void setPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
     void setIdleTime(platform::IdleTime* idle) { idleTime_ = idle; }
     // The desktop's pointer motion wakes an on-demand clock while it is held; motion is asked
-    // of the desktop only then. Null stops it. A frame that follows motion takes the idle time
-    // as zero without asking: the motion was the user's input.
+    // of the desktop only then. Null stops it. Once woken, the frames follow the pointer at the
+    // clock's pace until one finds it still, and then wait for the next report. A frame that
+    // finds the pointer moved takes the idle time as zero without asking: that was input.
     void setPointerMonitor(platform::PointerMonitor* monitor);
     platform::PointerMonitor* pointerMonitor() const { return monitor_; }
 
@@ -63,7 +64,7 @@ public:
     // ask again while they still change.
     void wakeAt(double seconds);
     // Whether an on-demand clock has a frame coming (a steady one has while held).
-    bool awake() const { return timer_ != 0; }
+    bool awake() const { return timer_ != 0 || repeat_ != 0; }
 
     // Samples and announces one frame now (also used when a holder starts, so it draws at once).
     void tick();
@@ -98,7 +99,9 @@ private:
     PointerSource pointerSource_;
     platform::IdleTime* idleTime_ = nullptr;
     platform::PointerMonitor* monitor_ = nullptr;
-    bool moved_ = false; // motion reported since the last frame
+    bool moved_ = false;       // motion reported since the last frame
+    bool following_ = false;   // frames follow a moving pointer without motion reports
+    std::uint64_t repeat_ = 0; // their steady timer
 };
 
 // RAII hold on a frame clock.

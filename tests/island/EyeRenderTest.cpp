@@ -228,6 +228,9 @@ TEST(EyeClockTest, PointerMotionWakesTheClockAtMostOncePerFrame) {
     EXPECT_EQ(rig.pointerReads, rig.clock.frames());
     ASSERT_TRUE(rig.right.drawing().pupil);
     EXPECT_NEAR(rig.right.drawing().pupil->cx, -0.8 * 2.6, 0.15); // drawn in quarter-point steps
+    // One more frame finds the pointer still; then the desktop reports the next move again.
+    EXPECT_LE(rig.framesDuring(0.1), 1);
+    EXPECT_TRUE(rig.desktop.moved != nullptr);
     EXPECT_EQ(rig.framesDuring(2), 0);
 
     // The right eye's point is (1075, 1061); the pointer 130 points to its right.
