@@ -2,9 +2,16 @@
 
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
+#include "automation/AppTable.h"
+#include "automation/BrowserScripts.h"
+#include "automation/BrowserTabs.h"
+#include "automation/Context.h"
+#include "automation/Keys.h"
 #include "base/Defaults.h"
+#include "base/Paths.h"
 #include "base/QtScheduler.h"
 #include "capture/Capture.h"
+#include "capture/ClipDecoder.h"
 #include "capture/Clips.h"
 #include "capture/DecodeWatch.h"
 #include "island/Engine.h"
@@ -14,13 +21,18 @@
 #include "island/PanelSlots.h"
 #include "island/services/StandIns.h"
 #include "platform/Haptics.h"
+#include "platform/ScriptRunner.h"
 #include "platform/x11/CanberraSounds.h"
+#include "platform/x11/MprisMediaPlayers.h"
+#include "platform/x11/XTestKeySender.h"
+#include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
 #include "shell/Clipboard.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QQmlExtensionPlugin>
 #include <QThreadPool>
@@ -38,14 +50,44 @@ struct TuloApp::Parts {
     // The screens and the X connection come first: the hub asks them for its geometry.
     IslandDesktop desktop;
 
+    // App automation: the front app, key chords and media keys, browser tabs.
+    platform::XTestKeySender keySender;
+    platform::MprisMediaPlayers mediaPlayers;
+    platform::NoScriptRunner scripts;
+    platform::XcbApps apps{
+        automation::appTable(),
+        [this](std::uint32_t w) { return desktop.x.isOwnWindow(platform::WindowStack::WindowId(w)); },
+        base::app::bundleId};
+    automation::Context context{automation::Context::Deps{
+        apps, scheduler, [this] { return keySender.available(); }, [this] { return hub.config().agents; },
+        [this] { neighbours.agents.sample(true); }, [](const std::string& id) { return Browsers::isBrowser(id); },
+        base::app::bundleId, {}}};
+    automation::Keys keys{automation::Keys::Deps{
+        keySender, mediaPlayers, haptics, scheduler, [this] { return context.kind(); },
+        [this](const automation::Notice& n) { say(n); }, [this] { context.refreshTrust(); },
+        [this] { capture.captureNow(); },
+        {automation::appTable().commandUsual, automation::appTable().commandTerminal}}};
+    automation::BrowserTabs browsers{automation::BrowserTabs::Deps{
+        apps, scripts, scheduler, QDir::homePath().toStdString(), [this](const automation::Notice& n) { say(n); },
+        [this] { return context.bundleID(); },
+        [](const std::string& url) -> std::optional<std::string> {
+            auto d = ClipDecoder::link(url);
+            return d ? d->copy : std::nullopt;
+        },
+        [](const std::string& text) { Clipboard::copy(text); }, automation::launchDetached}};
+    void say(const automation::Notice& n) {
+        hub.say(n.title, n.detail, n.symbol, n.red ? std::optional<Color>(Look::red()) : std::nullopt,
+                n.seconds.value_or(Hub::sayDuration));
+    }
+
     // Clipboard and capture. They call the hub, made below, only once the app runs.
     platform::XcbClipboardReader clipboardReader;
-    Clips clips{Clips::Deps{scheduler, haptics, standIns.neighbours().keys, standIns.neighbours().context,
+    Clips clips{Clips::Deps{scheduler, haptics, keys, context,
                             standIns.neighbours().intuition, hub, Clips::defaultDir()}};
     Capture capture{Capture::Deps{hub,
                                   []() -> Store& { return Store::shared(); },
-                                  standIns.neighbours().context,
-                                  standIns.browsers(),
+                                  context,
+                                  browsers,
                                   clipboardReader,
                                   sounds,
                                   scheduler,
@@ -55,7 +97,7 @@ struct TuloApp::Parts {
                                   },
                                   {}}};
     DecodeWatch decodeWatch{DecodeWatch::Deps{
-        scheduler, Clipboard::pasteboard(), clipboardReader, clips, standIns.neighbours().context,
+        scheduler, Clipboard::pasteboard(), clipboardReader, clips, context,
         standIns.neighbours().intuition, hub,
         [this](const std::string& text, const std::string& source) {
             capture.store({Capture::Payload::text(text)}, source);
@@ -79,7 +121,7 @@ struct TuloApp::Parts {
     AppDelegate delegate{AppDelegate::Parts{hub, engine, neighbours, scheduler, defaults}};
 
     services::Neighbours with(const services::Neighbours& n) {
-        return services::Neighbours{n.shell,     n.context,   n.keys,   n.desks,     n.recipes, decodeWatch,
+        return services::Neighbours{n.shell,     context,     keys,       n.desks,     n.recipes, decodeWatch,
                                     clips,       capture,     n.lens,   n.watch,     n.arrivals, n.intuition,
                                     n.agents,    n.explainer, n.claude, n.dictation, n.buddy,   n.focus,
                                     n.crew,      n.onAir,     n.awake,  n.music};
