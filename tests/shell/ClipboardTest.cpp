@@ -3,10 +3,12 @@
 
 #include "platform/fake/FakePasteboard.h"
 #include "platform/x11/QtPasteboard.h"
+#include "platform/x11/XcbClipboardReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,4 +70,31 @@ TEST(Clipboard, RealClipboardCountsOwnAndOtherClientsWrites) {
     other.kill();
     other.waitForFinished();
     Clipboard::usePasteboard(nullptr);
+}
+
+TEST(Clipboard, FilesTheAppCopiesAreOfferedAsBothFileListsAndTheChangeIsAnnounced) {
+    platform::QtPasteboard board;
+    int changes = 0;
+    board.setChangeHandler([&] { ++changes; });
+    board.writeFiles({"/tmp/one file.txt", "/tmp/two"});
+    pump(100);
+    EXPECT_GE(changes, 1);
+    EXPECT_TRUE(board.ownedByUs());
+
+    // Read back as another app does, over a connection of its own.
+    platform::XcbClipboardReader reader;
+    std::optional<platform::ClipboardSnapshot> got;
+    reader.read(1, {}, [&](platform::ClipboardSnapshot s) { got = std::move(s); });
+    for (int i = 0; i < 500 && !got; ++i)
+        pump(10);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->files, (std::vector<std::string>{"/tmp/one file.txt", "/tmp/two"}));
+    const auto has = [&](const char* type) {
+        return std::find(got->types.begin(), got->types.end(), type) != got->types.end();
+    };
+    EXPECT_TRUE(has("text/uri-list"));
+    EXPECT_TRUE(has("x-special/gnome-copied-files"));
+    EXPECT_EQ(
+        platform::XcbClipboardReader::filesFrom(*board.data("x-special/gnome-copied-files", 4096), true),
+        got->files);
 }

@@ -72,6 +72,11 @@ void QtPasteboard::writeFiles(const std::vector<std::string>& paths) {
     for (const auto& p : paths)
         urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
     m->setUrls(urls);
+    // File managers of GNOME and its kin paste files from their own list, not from the URL list.
+    QByteArray gnome("copy");
+    for (const QUrl& u : urls)
+        gnome += '\n' + u.toEncoded();
+    m->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     clipboard_->setMimeData(m);
 }
 
