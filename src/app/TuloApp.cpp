@@ -8,12 +8,16 @@
 #include "automation/Context.h"
 #include "automation/Keys.h"
 #include "base/Defaults.h"
+#include "base/Log.h"
 #include "base/Paths.h"
 #include "base/QtScheduler.h"
+#include "capture/Arrivals.h"
 #include "capture/Capture.h"
 #include "capture/ClipDecoder.h"
 #include "capture/Clips.h"
 #include "capture/DecodeWatch.h"
+#include "capture/Lens.h"
+#include "capture/Watch.h"
 #include "island/Engine.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
@@ -23,7 +27,12 @@
 #include "platform/Haptics.h"
 #include "platform/ScriptRunner.h"
 #include "platform/x11/CanberraSounds.h"
+#include "platform/x11/Coordinates.h"
+#include "platform/x11/DesktopIconSource.h"
 #include "platform/x11/MprisMediaPlayers.h"
+#include "platform/x11/PopplerPdfReader.h"
+#include "platform/x11/QtFolders.h"
+#include "platform/x11/TesseractRecognizer.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
@@ -32,9 +41,12 @@
 #include "shell/style/Look.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QQmlExtensionPlugin>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -113,6 +125,41 @@ struct TuloApp::Parts {
             });
         }}};
 
+    // Text from pictures and PDFs, command-line jobs, new downloads and screenshots.
+    platform::TesseractRecognizer recognizer;
+    platform::PopplerPdfReader pdfReader;
+    platform::QtFolders folders;
+    platform::DesktopIconSource icons;
+    Lens lens{Lens::Deps{
+        hub,
+        []() -> Store& { return Store::shared(); },
+        recognizer,
+        pdfReader,
+        sounds,
+        scheduler,
+        [](Lens::Work work) { QThreadPool::globalInstance()->start(std::move(work)); },
+        [this](Lens::Work work) { QMetaObject::invokeMethod(&lens, std::move(work), Qt::QueuedConnection); },
+        {}}};
+    Watch watch{Watch::Deps{hub,
+                            scheduler,
+                            [](const std::string& bundleID) {
+                                // The desktop seam cannot raise another app's windows yet.
+                                base::log("jump back to " + bundleID + ": not available on this desktop yet");
+                            },
+                            {}}};
+    Arrivals arrivals{Arrivals::Deps{
+        hub, scheduler, folders, icons, capture, lens, standIns.neighbours().explainer,
+        []() -> Store& { return Store::shared(); }, &Arrivals::downloadsFolder, &Arrivals::screenshotFolder,
+        [] {
+            const QScreen* primary = QGuiApplication::primaryScreen();
+            return primary ? platform::coords::toGlobal(QPointF(QCursor::pos()), primary->geometry())
+                           : geo::Point{};
+        },
+        [](const std::string& path) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        },
+        [] { return base::paths::makeTempFile("tulo-icon", ".png"); }}};
+
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
     Engine engine{neighbours, scheduler};
@@ -122,7 +169,7 @@ struct TuloApp::Parts {
 
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{n.shell,     context,     keys,       n.desks,     n.recipes, decodeWatch,
-                                    clips,       capture,     n.lens,   n.watch,     n.arrivals, n.intuition,
+                                    clips,       capture,     lens,     watch,       arrivals,   n.intuition,
                                     n.agents,    n.explainer, n.claude, n.dictation, n.buddy,   n.focus,
                                     n.crew,      n.onAir,     n.awake,  n.music};
     }
