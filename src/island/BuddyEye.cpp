@@ -238,7 +238,8 @@ void BuddyEye::setHub(QObject* object) {
     if (hub_) disconnect(hub_, nullptr, this, nullptr);
     hub_ = hub;
     if (hub_) {
-        for (auto signal : {&Hub::moodChanged, &Hub::geometryChanged, &Hub::configChanged})
+        for (auto signal :
+             {&Hub::moodChanged, &Hub::restingMoodChanged, &Hub::geometryChanged, &Hub::configChanged})
             connect(hub_, signal, this, &BuddyEye::pull);
         pull();
     }
@@ -253,4 +254,5 @@ void BuddyEye::pull() {
     setCutHeight(g.cut.height);
     setTint(toQColor(hub_->accent()));
     setMood(static_cast<int>(hub_->mood()));
+    setRestingMood(static_cast<int>(hub_->restingMood()));
 }

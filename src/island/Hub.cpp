@@ -161,6 +161,12 @@ void Hub::everySecond() {
     engine_.tick(tick_);
     emit livesChanged();
     emit haloChanged();
+    // The buddy's energy has just been counted: the eyes rest as it feels.
+    const Mood resting = neighbours_.buddy.restingMood().value_or(Mood::calm);
+    if (resting != restingMood_) {
+        restingMood_ = resting;
+        emit restingMoodChanged();
+    }
 
     const bool idle = scheduler_.monotonic() - lastInteraction_ > idleSeconds;
     if (phase_ == Phase::open && openedByTap_ && !hovering_ && sheet_.empty() && !lensBusy_ && idle)
@@ -473,10 +479,6 @@ double Hub::haloLevelNow() const {
 
 double Hub::voiceLevel() const {
     return neighbours_.dictation.voiceLevel();
-}
-
-std::optional<Mood> Hub::restingMood() const {
-    return neighbours_.buddy.restingMood();
 }
 
 const std::vector<Color>& Hub::haloColors() const {

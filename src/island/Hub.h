@@ -47,6 +47,8 @@ class Hub : public QObject {
     Q_PROPERTY(int liveIndex READ liveIndex NOTIFY liveIndexChanged)
     Q_PROPERTY(QDateTime tick READ tickValue NOTIFY tickChanged)
     Q_PROPERTY(int mood READ moodValue NOTIFY moodChanged)
+    // The buddy's resting mood (tired when its energy runs low, else calm), read on the tick.
+    Q_PROPERTY(int restingMood READ restingMoodValue NOTIFY restingMoodChanged)
     Q_PROPERTY(bool hovering READ hovering NOTIFY hoveringChanged)
     Q_PROPERTY(IslandGeometry geometry READ geometry NOTIFY geometryChanged)
     Q_PROPERTY(QVariant recipeHover READ recipeHoverValue NOTIFY recipeHoverChanged)
@@ -118,6 +120,7 @@ public:
     int liveIndex() const { return liveIndex_; }
     base::WallTime tick() const { return tick_; }
     Mood mood() const { return mood_; }
+    Mood restingMood() const { return restingMood_; }
     bool hovering() const { return hovering_; }
     const IslandGeometry& geometry() const { return geometry_; }
     std::optional<int> recipeHover() const { return recipeHover_; }
@@ -235,10 +238,8 @@ public:
     bool haloAwake() const;
     double haloLevel(base::WallTime at, double voice) const;
     Q_INVOKABLE double haloLevelNow() const;
-    // Dictation's newest voice level (0 to 1) and the buddy's resting mood, as their services
-    // report them now: what the halo and the eyes follow.
+    // Dictation's newest voice level (0 to 1), as it reports it now: what the halo follows.
     double voiceLevel() const;
-    std::optional<Mood> restingMood() const;
     const std::vector<Color>& haloColors() const;
     double haloSpeed() const;
     void setListening(bool on);
@@ -261,6 +262,7 @@ signals:
     void liveIndexChanged();
     void tickChanged();
     void moodChanged();
+    void restingMoodChanged();
     void hoveringChanged();
     void geometryChanged();
     void recipeHoverChanged();
@@ -295,6 +297,7 @@ private:
     int liveIndex_ = 0;
     base::WallTime tick_;
     Mood mood_ = Mood::calm;
+    Mood restingMood_ = Mood::calm;
     bool hovering_ = false;
     IslandGeometry geometry_;
     std::optional<int> recipeHover_;
@@ -353,6 +356,7 @@ private:
     QVariant alertValue() const;
     QDateTime tickValue() const;
     int moodValue() const { return static_cast<int>(mood_); }
+    int restingMoodValue() const { return static_cast<int>(restingMood_); }
     QVariant recipeHoverValue() const;
     QStringList sheetValue() const;
     QVariant lensTextValue() const;

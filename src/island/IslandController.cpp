@@ -1,6 +1,5 @@
 #include "island/IslandController.h"
 
-#include "island/BuddyEye.h"
 #include "island/Hub.h"
 #include "island/IslandLayout.h"
 #include "island/IslandPanel.h"
@@ -59,8 +58,6 @@ IslandController::IslandController(Deps d, QObject* parent)
     connect(panel_.get(), &QWindow::widthChanged, this, [this](int w) { hub_.setRootWidth(w); });
 
     hub_.onLayout = [this] { fit(false); };
-    // The eyes rest as the buddy feels (tired when its energy runs low), read per frame.
-    BuddyEye::setRestingMoodSource([&hub = hub_] { return hub.restingMood(); });
     hub_.mouseButtonsDown = [&pointer = d.pointer] { return pointer.anyButtonDown(); };
     panel_->create();
     fit(true);
@@ -93,7 +90,6 @@ IslandController::IslandController(Deps d, QObject* parent)
 }
 
 IslandController::~IslandController() {
-    BuddyEye::setRestingMoodSource(nullptr);
     hub_.onLayout = nullptr;
     hub_.mouseButtonsDown = nullptr;
 }

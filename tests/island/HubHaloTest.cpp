@@ -26,6 +26,22 @@ TEST_F(HubHaloTest, ANewerMoodTakesOverTheMoodAndTheTime) {
     EXPECT_EQ(hub().mood(), Mood::calm) << "happy does not come back";
 }
 
+TEST_F(HubHaloTest, RestingMoodFollowsTheBuddyOnTheTick) {
+    int changes = 0;
+    QObject::connect(&hub(), &Hub::restingMoodChanged, [&] { ++changes; });
+    EXPECT_EQ(hub().restingMood(), Mood::calm);
+    fakes.buddy.resting = Mood::tired; // its energy ran low
+    clock.advance(1);
+    EXPECT_EQ(hub().restingMood(), Mood::tired);
+    clock.advance(3);
+    EXPECT_EQ(changes, 1) << "announced once, not on every tick";
+    fakes.buddy.resting.reset(); // rested
+    clock.advance(1);
+    EXPECT_EQ(hub().restingMood(), Mood::calm);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(hub().mood(), Mood::calm) << "the passing mood is another thing";
+}
+
 TEST_F(HubHaloTest, DefaultMoodLastsTwoPointFourSeconds) {
     hub().feel(Mood::happy);
     clock.advance(2.399);

@@ -1,6 +1,7 @@
 // A second X client for the island window's end-to-end tests:
 //   click X Y W H       a window that prints "pressed" at its first mouse press and exits
-//   drag X Y W H PATH   a window that starts a file drag of PATH when pressed, then exits
+//   drag X Y W H PATH   a window that starts a file drag of PATH when pressed, then exits;
+//                       prints "accepted" once a target has said it takes the drag
 // Prints "ready" once its window is on screen.
 #include <QDrag>
 #include <QGuiApplication>
@@ -46,6 +47,13 @@ protected:
         data->setUrls({QUrl::fromLocalFile(path_)});
         auto* d = new QDrag(this);
         d->setMimeData(data);
+        // Letting go before this answer has arrived cancels the drag.
+        QObject::connect(d, &QDrag::actionChanged, [said = false](Qt::DropAction action) mutable {
+            if (said || action == Qt::IgnoreAction) return;
+            said = true;
+            std::puts("accepted");
+            std::fflush(stdout);
+        });
         const Qt::DropAction result = d->exec(Qt::CopyAction);
         std::printf("dropped %d\n", int(result));
         std::fflush(stdout);

@@ -191,23 +191,35 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     Client source({"drag", "100", "300", "200", "200", file});
     ASSERT_TRUE(source.said("ready"));
     xdotool({"mousemove", "200", "400", "mousedown", "1"});
-    // The source starts its drag after some motion; the island follows the motion after that.
-    // On a busy machine the source may take a while to start: keep moving, within bounds.
-    for (int i = 1; i <= 150 && hub->phase() != Phase::drop; ++i)
-        moveTo(200 + (i % 60) * 3, 400 + (i % 60) * 2);
-    ASSERT_TRUE(waitFor([&] { return hub->phase() == Phase::drop; }));
-    // Onto the island, and let go: the drop goes to capture.
+    // The source starts its drag after some motion and the island follows the motion after
+    // that: keep moving until the drop zone shows, however long a busy machine takes.
+    int step = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            ++step;
+            moveTo(200 + (step % 60) * 3, 400 + (step % 60) * 2);
+            return hub->phase() == Phase::drop;
+        },
+        30000));
+    // Onto the island, and let go only once the source has heard the island take the drag: a
+    // release before that answer reaches it cancels the drag instead of dropping.
     const int cx = topCentre().x();
     for (int i = 1; i <= 20; ++i)
         moveTo(cx - 200 + i * 10, 400 - i * 19);
-    EXPECT_TRUE(waitFor([&] { return hub->dropTargeted(); }));
+    EXPECT_TRUE(waitFor([&] { return hub->dropTargeted(); }, 30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            moveTo(cx + (++step % 2) * 2, 20);
+            return source.out.contains("accepted");
+        },
+        30000));
     xdotool({"mouseup", "1"});
-    EXPECT_TRUE(source.said("dropped"));
-    // Capture is handed the file that was dropped.
-    EXPECT_TRUE(waitFor([&] { return called; }));
+    // Capture is handed the file that was dropped, and the source hears the drop is over.
+    EXPECT_TRUE(waitFor([&] { return called; }, 30000));
     EXPECT_EQ(dropped, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_TRUE(source.said("dropped", 30000));
     // The drop ends the drag: without capture taking it, the island returns to compact.
-    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }));
+    EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }, 30000));
 }
 
 TEST_F(IslandWindow, HoverOpensAfterTheDelay) {
@@ -243,18 +255,17 @@ TEST_F(IslandWindow, EyesRestAsTheBuddyFeels) {
             if (eye->shownMood() != mood) return false;
         return true;
     };
+    const auto shown = [&] {
+        std::string out = "hub " + std::to_string(int(hub->mood())) + ", eyes";
+        for (BuddyEye* eye : eyes())
+            out += " " + std::to_string(int(eye->shownMood()));
+        return out;
+    };
     ASSERT_TRUE(waitFor([&] { return eyes().size() == 2; }));
-    // The buddy's energy runs low: the eyes look tired, and calm again once it has rested. A
-    // little pointer motion keeps the eyes drawing.
+    // The buddy's energy runs low: the still eyes look tired within a tick, and calm again once
+    // it has rested.
     fakes.buddy.resting = Mood::tired;
-    int step = 0;
-    EXPECT_TRUE(waitFor([&] {
-        moveTo(5 + (++step % 2) * 4, 700);
-        return allShow(Mood::tired);
-    }));
+    EXPECT_TRUE(waitFor([&] { return allShow(Mood::tired); })) << shown();
     fakes.buddy.resting.reset();
-    EXPECT_TRUE(waitFor([&] {
-        moveTo(5 + (++step % 2) * 4, 700);
-        return allShow(Mood::calm);
-    }));
+    EXPECT_TRUE(waitFor([&] { return allShow(Mood::calm); })) << shown();
 }

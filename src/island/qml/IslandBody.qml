@@ -106,8 +106,11 @@ Item {
             body.hub.dropTargeted = false
         }
         onDropped: (drop) => {
-            const urls = drop.urls.length > 0 ? drop.urls : offeredUrls
-            const text = drop.hasText && drop.text !== "" ? drop.text : offeredText
+            // Asked for again at the drop, the source may not answer before the request times
+            // out (seconds, with the island frozen), and then with nothing.
+            const offered = offeredUrls.length > 0 || offeredText !== ""
+            const urls = offered ? offeredUrls : drop.urls
+            const text = offered ? offeredText : (drop.hasText ? drop.text : "")
             offeredUrls = []
             offeredText = ""
             drop.accepted = body.controller.drop(urls, text)
