@@ -97,6 +97,10 @@ void AppDelegate::openURL(const QUrl& url) {
         base::log("link arrived: tulo://" + route.toStdString());
     else
         base::log("link arrived: a route the app does not know");
+    // The job routes go to command-line jobs, which read the whole address themselves.
+    static const QStringList jobRoutes = {QStringLiteral("task/start"), QStringLiteral("task/end"),
+                                          QStringLiteral("notify")};
+    if (jobRoutes.contains(route)) p_.neighbours.watch.handle(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 void AppDelegate::launchedAgain() {
