@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
+#include <utility>
 #include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -113,6 +114,7 @@ XcbDesktop::XcbDesktop(QObject* parent) : QObject(parent) {
 
 XcbDesktop::~XcbDesktop() {
     notifier_.reset();
+    std::free(queued_);
     if (c_) xcb_disconnect(c_);
 }
 
@@ -150,7 +152,11 @@ void XcbDesktop::readEvents() {
     }
     bool dragged = false;
     bool moved = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+    auto next = [this]() -> xcb_generic_event_t* {
+        if (xcb_generic_event_t* e = std::exchange(queued_, nullptr)) return e;
+        return xcb_poll_for_event(c_);
+    };
+    while (xcb_generic_event_t* e = next()) {
         const std::uint8_t type = e->response_type & 0x7f;
         if (type == XCB_GE_GENERIC) {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(e);
@@ -218,11 +224,22 @@ void XcbDesktop::readEvents() {
     }
 }
 
+void XcbDesktop::readQueuedSoon() const {
+    // Waiting for a reply reads the events that came before it into xcb's queue, where the
+    // socket notifier never sees them: read them on the next pass of the event loop.
+    if (queued_) return;
+    queued_ = xcb_poll_for_queued_event(c_);
+    if (queued_)
+        QMetaObject::invokeMethod(const_cast<XcbDesktop*>(this), &XcbDesktop::readEvents,
+                                  Qt::QueuedConnection);
+}
+
 geo::Point XcbDesktop::location() const {
     // Asked on this connection, which no other thread reads: a plain round trip, several times
     // cheaper than Qt's, whose replies pass through its event reader thread.
     if (c_) {
         Reply r(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+        readQueuedSoon();
         if (r) {
             const double dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
             return coords::toGlobal(QPointF(r->root_x / dpr, r->root_y / dpr), QtScreens::primaryGeometry());
@@ -234,6 +251,7 @@ geo::Point XcbDesktop::location() const {
 bool XcbDesktop::anyButtonDown() const {
     if (!c_) return false;
     Reply r(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+    readQueuedSoon();
     if (!r) return false;
     return (r->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) != 0;
 }

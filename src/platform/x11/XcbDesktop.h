@@ -11,9 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <xcb/xcb.h>
 
 class QSocketNotifier;
-struct xcb_connection_t;
 
 namespace platform {
 
@@ -46,6 +46,7 @@ public:
 
 private:
     void readEvents();
+    void readQueuedSoon() const;
     void selectMotion();
     void restackIfCovered();
     void restack();
@@ -67,6 +68,7 @@ private:
     std::function<void()> moved_;
     bool motionSelected_ = false;
     bool selectedOnce_ = false;
+    mutable xcb_generic_event_t* queued_ = nullptr; // read by a reply wait, not yet handled
     std::function<void()> activeHandler_;
     unsigned activeAtom_ = 0;
     unsigned lastActive_ = 0;
