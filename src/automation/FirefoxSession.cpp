@@ -162,6 +162,8 @@ std::optional<std::string> decompress(std::string_view file) {
     if (size > maxTextBytes || size > std::uint64_t(LZ4_MAX_INPUT_SIZE) * 255) return std::nullopt;
     const std::string_view block = file.substr(12);
     if (block.size() > std::size_t(LZ4_MAX_INPUT_SIZE)) return std::nullopt;
+    // One LZ4 block expands at most 255-fold: a larger stated size cannot be honest.
+    if (size > std::uint64_t(block.size()) * 255 + 16) return std::nullopt;
     std::string out(std::size_t(size), '\0');
     const int n = LZ4_decompress_safe(block.data(), out.data(), int(block.size()), int(size));
     if (n < 0 || std::uint64_t(n) != size) return std::nullopt;
