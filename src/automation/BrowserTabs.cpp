@@ -65,8 +65,10 @@ void BrowserTabs::onWorker(std::function<T()> work, T fallback, std::function<vo
         if (state->done) state->done(std::move(value));
     };
     // A read that takes too long answers with nothing; its late result is dropped.
-    d_.scheduler.after(readTimeout, [answer, fallback] { answer(fallback); });
     QPointer<BrowserTabs> self(this);
+    d_.scheduler.after(readTimeout, [self, answer, fallback] {
+        if (self) answer(fallback);
+    });
     QThreadPool::globalInstance()->start([self, work = std::move(work), answer] {
         T value = work();
         if (!self) return;

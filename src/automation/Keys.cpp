@@ -3,6 +3,7 @@
 #include "platform/Pasteboard.h"
 #include "shell/Clipboard.h"
 
+#include <QPointer>
 #include <X11/XF86keysym.h>
 
 namespace automation {
@@ -73,8 +74,9 @@ void Keys::media(int key) {
         return;
     }
     // Without a player on the bus, the media key itself reaches whatever listens for it.
-    d_.media.command(command, [this, keysym](bool delivered) {
-        if (!delivered) d_.sender.send({keysym, 0});
+    // The answer may come after this object is gone.
+    d_.media.command(command, [self = QPointer<Keys>(this), keysym](bool delivered) {
+        if (!delivered && self) self->d_.sender.send({keysym, 0});
     });
 }
 

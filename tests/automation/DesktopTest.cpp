@@ -169,6 +169,13 @@ TEST_F(DesktopFixture, ActivationsFillContextFromTheDesktopEntryAndOwnWindowsCha
     ASSERT_TRUE(waitFor([&] { return context.appName() == "OtherProbe"; }));
     EXPECT_EQ(context.bundleID(), "");
     EXPECT_EQ(taken, afterProbe + 1) << "the app's own window was not taken";
+
+    // Running means a managed window; titles come with the active one first.
+    EXPECT_TRUE(apps.isRunning("tuloprobe"));
+    EXPECT_FALSE(apps.isRunning("org.mozilla.firefox"));
+    EXPECT_EQ(apps.windowTitles("tuloprobe"), std::vector<std::string>{"Probe document"});
+    ASSERT_TRUE(apps.entry("tuloprobe"));
+    EXPECT_EQ(apps.entry("tuloprobe")->exec, "key_probe %U");
 }
 
 TEST_F(DesktopFixture, ChordsArriveWithExactlyTheirModifiers) {
