@@ -160,6 +160,7 @@ void ClaudeAPI::send(const std::shared_ptr<Exchange>& exchange) {
         guarded->abort();
     });
     const auto take = [reply, exchange, cutOff] {
+        if (!reply->isOpen()) return;
         const QByteArray bytes = reply->readAll();
         exchange->reply.add(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         if (exchange->reply.overflowed() && !*cutOff) {
