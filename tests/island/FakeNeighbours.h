@@ -195,6 +195,9 @@ struct FakeFocus final : services::Focus, LiveHolder {
     CallLog& log;
     explicit FakeFocus(CallLog& l) : log(l) {}
     bool running() const override { return false; }
+    bool isBreak() const override { return false; }
+    bool paused() const override { return false; }
+    double remainingFraction() const override { return 0; }
     void start(int, bool) override { log.note("focus.start"); }
     void end() override { log.note("focus.end"); }
     void togglePause() override { log.note("focus.togglePause"); }
@@ -217,6 +220,7 @@ struct FakeCrew final : services::Crew {
     void join(const std::optional<std::string>&) override { log.note("crew.join"); }
     void copyInvite(const std::string&) override { log.note("crew.copyInvite"); }
     void leave(const std::string&) override { log.note("crew.leave"); }
+    void focusFinished(int minutes) override { log.note("crew.focusFinished " + std::to_string(minutes)); }
 };
 
 struct FakeOnAir final : services::OnAir, LiveHolder {

@@ -32,6 +32,10 @@ class Focus {
 public:
     virtual ~Focus() = default;
     virtual bool running() const = 0;
+    virtual bool isBreak() const = 0;
+    virtual bool paused() const = 0;
+    // What is left of the period, from 1 at its start to 0; it stands still while paused.
+    virtual double remainingFraction() const = 0;
     virtual void start(int minutes, bool rest) = 0;
     virtual void end() = 0;
     virtual void togglePause() = 0;
@@ -55,6 +59,16 @@ public:
     virtual void join(const std::optional<std::string>& code) = 0;
     virtual void copyInvite(const std::string& code) = 0;
     virtual void leave(const std::string& code) = 0;
+    // The user's own focus of `minutes` just completed. Crews that keep no ledger ignore it.
+    virtual void focusFinished(int /*minutes*/) {}
+};
+
+// Buddies walking across the top of the screen.
+class Visits {
+public:
+    virtual ~Visits() = default;
+    // The user's own buddy walks by after a long focus.
+    virtual void victoryLap(int minutes) = 0;
 };
 
 } // namespace services

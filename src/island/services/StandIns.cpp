@@ -171,6 +171,9 @@ struct StandInFocus final : Focus {
     const Voice& v;
     explicit StandInFocus(const Voice& v) : v(v) {}
     bool running() const override { return false; }
+    bool isBreak() const override { return false; }
+    bool paused() const override { return false; }
+    double remainingFraction() const override { return 0; }
     void start(int, bool) override { v.notYet("Focus"); }
     void end() override {}
     void togglePause() override {}
@@ -191,6 +194,11 @@ struct StandInCrew final : Crew {
     void join(const std::optional<std::string>&) override { v.notYet("Crews"); }
     void copyInvite(const std::string&) override { v.notYet("Crews"); }
     void leave(const std::string&) override { v.notYet("Crews"); }
+    void focusFinished(int) override {}
+};
+
+struct StandInVisits final : Visits {
+    void victoryLap(int) override {}
 };
 
 struct StandInOnAir final : OnAir {
@@ -247,6 +255,7 @@ struct StandIns::Parts {
     StandInAwake awake{voice};
     StandInMusic music;
     StandInBrowsers browsers;
+    StandInVisits visits;
 };
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
@@ -261,6 +270,10 @@ StandIns::~StandIns() = default;
 
 Browsers& StandIns::browsers() {
     return parts_->browsers;
+}
+
+Visits& StandIns::visits() {
+    return parts_->visits;
 }
 
 void StandIns::attach(Hub& hub) {
