@@ -30,9 +30,12 @@ std::optional<QImage> loadImage(const std::string& path) {
     return image;
 }
 
+// The picture's own resolution, or 0 when its file gives none: Qt then fills in the screen's
+// default, which says nothing about the picture and differs from one machine to the next.
 int dpiOf(const QImage& image) {
+    static const int unknown = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
     const int dpm = image.dotsPerMeterX();
-    return dpm > 0 ? static_cast<int>(dpm * 0.0254 + 0.5) : 0;
+    return dpm > 0 && dpm != unknown ? static_cast<int>(dpm * 0.0254 + 0.5) : 0;
 }
 
 std::string folderOf(const std::string& path) {

@@ -53,7 +53,7 @@ protected:
     std::string picture(const std::string& name, int width, int height, int dpi = 72) {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::white);
-        if (dpi > 0) {
+        if (dpi > 0) { // else the default Qt gives a picture without one
             image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
             image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
         }
@@ -177,8 +177,9 @@ TEST_F(LensTest, OnlyTheNewestReadingSpeaksAndItEndsTheBusyState) {
 }
 
 TEST_F(LensTest, APdfOfPicturesHasAPagePerReadablePictureAtItsSize) {
+    // Pages take each picture's own resolution (144 dpi: half the pixels), else 72 dpi.
     const std::vector<std::string> paths{picture("1.png", 100, 50), garbage("2.png"),
-                                         picture("3.png", 300, 60, 144), picture("4.png", 400, 70),
+                                         picture("3.png", 300, 60, 144), picture("4.png", 400, 70, 0),
                                          picture("5.png", 500, 80)};
     std::vector<CaptureItem> items;
     for (std::size_t i = 0; i < paths.size(); ++i)
