@@ -1,11 +1,14 @@
 #include "app/AppDelegate.h"
 
+#include "app/HotKeyCenter.h"
+#include "app/Router.h"
 #include "app/TrayIcon.h"
 #include "base/Defaults.h"
 #include "base/Log.h"
 #include "island/Engine.h"
 #include "island/Hub.h"
 #include "island/services/Neighbours.h"
+#include "shell/Recipe.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,7 +16,10 @@
 
 AppDelegate::AppDelegate(Parts parts, QObject* parent)
     : QObject(parent), p_(parts), sweep_(parts.scheduler), greeting_(parts.scheduler),
-      walkthrough_(parts.scheduler) {}
+      walkthrough_(parts.scheduler),
+      router_(std::make_unique<Router>(Router::Deps{parts.hub, parts.neighbours.watch,
+                                                    parts.neighbours.recipes, parts.neighbours.crew,
+                                                    parts.neighbours.desks, parts.deskNamed})) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -22,6 +28,7 @@ void AppDelegate::applicationDidFinishLaunching(bool statusItem) {
     launched_ = true;
     // The hub already exists (settings loaded, geometry found, ticking); the services follow.
     p_.engine.start();
+    registerHotKeys();
     if (statusItem) {
         tray_ = std::make_unique<TrayIcon>();
         connect(tray_.get(), &TrayIcon::quitRequested, this, &AppDelegate::quitRequested);
@@ -30,6 +37,44 @@ void AppDelegate::applicationDidFinishLaunching(bool statusItem) {
     sweep_.start(sweepDelay, [this] { p_.hub.igniteNow(); });
     greeting_.start(greetingDelay, [this] { hello(); });
     base::log("started");
+}
+
+void AppDelegate::registerHotKeys() {
+    if (p_.globalKeys == nullptr || hotKeys_) return;
+    hotKeys_ = std::make_unique<HotKeyCenter>(*p_.globalKeys, p_.scheduler);
+    // Pointers, copied into each action: the delegate outlives the keys it registers.
+    Hub* hub = &p_.hub;
+    const services::Neighbours* n = &p_.neighbours;
+    HotKeyCenter& keys = *hotKeys_;
+    const std::uint32_t mods = HotKeyCenter::ctrlOpt;
+    keys.registerKey(HotKeyID::toggle, KeyCode::space, mods, [hub] { hub->toggle(); });
+    keys.registerKey(HotKeyID::mute, KeyCode::x, mods, [n] { n->onAir.toggleMute(); });
+    keys.registerKey(HotKeyID::focus, KeyCode::f, mods, [n, hub] {
+        if (n->focus.running())
+            n->focus.togglePause();
+        else
+            n->focus.start(static_cast<int>(hub->config().focusMinutes), false);
+    });
+    keys.registerKey(HotKeyID::freeze, KeyCode::z, mods, [n] { n->desks.freezePrompt(); });
+    keys.registerKey(HotKeyID::capture, KeyCode::c, mods, [n] { n->capture.captureNow(); });
+    keys.registerKey(HotKeyID::recipes, KeyCode::r, mods, [hub] { hub->showRecipes(false); });
+    keys.registerKey(HotKeyID::dictate, KeyCode::j, mods, [n] { n->dictation.toggleHandsFree(); });
+    keys.registerKey(HotKeyID::ask, KeyCode::a, mods, [n] { n->agents.askAboutFront(); });
+    keys.registerKey(HotKeyID::explain, KeyCode::e, mods, [n] { n->explainer.start(); });
+    keys.registerKey(HotKeyID::clips, KeyCode::p, mods, [hub] {
+        if (hub->phase() == Phase::open && hub->tab() == Tab::tray)
+            hub->collapse();
+        else
+            hub->open(true, Tab::tray);
+    });
+    for (std::size_t i = 0; i < KeyCode::digits.size(); ++i) {
+        keys.registerKey(HotKeyID::recipe1 + static_cast<std::uint32_t>(i),
+                         static_cast<std::uint32_t>(KeyCode::digits[i]), mods, [n, hub, i] {
+                             // The list as it is at the press, not as it was at launch.
+                             const auto& recipes = hub->config().recipes;
+                             if (i < recipes.size()) n->recipes.run(recipes[i]);
+                         });
+    }
 }
 
 void AppDelegate::observeScreens() {
@@ -80,7 +125,7 @@ void AppDelegate::hello() {
     hub.say(title, detail, "sparkles", std::nullopt, 2.2);
 }
 
-void AppDelegate::openURL(const QUrl& url) {
+void AppDelegate::openLink(const QString& raw) {
     // The route's name only, and only a route the app knows: a path or query may carry a setup
     // code or anything else, and nothing of it is decoded for the log.
     static const QStringList routes = {
@@ -88,19 +133,13 @@ void AppDelegate::openURL(const QUrl& url) {
         QStringLiteral("crew"),     QStringLiteral("desk"),   QStringLiteral("task/start"),
         QStringLiteral("task/end"), QStringLiteral("notify"),
     };
-    QString route = url.host(QUrl::FullyEncoded) + url.path(QUrl::FullyEncoded);
-    while (route.startsWith(QLatin1Char('/')))
-        route.remove(0, 1);
-    while (route.endsWith(QLatin1Char('/')))
-        route.chop(1);
-    if (routes.contains(route))
-        base::log("link arrived: tulo://" + route.toStdString());
+    const std::string text = raw.toStdString();
+    const Link link = Link::read(text);
+    if (link.ours && routes.contains(QString::fromStdString(link.route)))
+        base::log("link arrived: tulo://" + link.route);
     else
         base::log("link arrived: a route the app does not know");
-    // The job routes go to command-line jobs, which read the whole address themselves.
-    static const QStringList jobRoutes = {QStringLiteral("task/start"), QStringLiteral("task/end"),
-                                          QStringLiteral("notify")};
-    if (jobRoutes.contains(route)) p_.neighbours.watch.handle(url.toString(QUrl::FullyEncoded).toStdString());
+    router_->open(text);
 }
 
 void AppDelegate::launchedAgain() {

@@ -5,13 +5,22 @@
 
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class Engine;
+class HotKeyCenter;
 class Hub;
+class Router;
 class TrayIcon;
+struct Workspace;
 namespace base {
 class Defaults;
+}
+namespace platform {
+class GlobalKeys;
 }
 namespace services {
 struct Neighbours;
@@ -26,6 +35,10 @@ public:
         const services::Neighbours& neighbours;
         base::Scheduler& scheduler;
         const base::Defaults& defaults;
+        // The store's desk of that name; none in tests without a store.
+        std::function<std::optional<Workspace>(const std::string& name)> deskNamed = {};
+        // The desktop's global keys; none: no hot keys (tests of start-up alone).
+        platform::GlobalKeys* globalKeys = nullptr;
     };
 
     static constexpr double sweepDelay = 0.5;
@@ -39,8 +52,11 @@ public:
     // run without widgets).
     void applicationDidFinishLaunching(bool statusItem = true);
     TrayIcon* statusItem() const { return tray_.get(); }
-    // A `tulo://` address from the desktop or a second launch.
-    void openURL(const QUrl& url);
+    HotKeyCenter* hotKeys() const { return hotKeys_.get(); }
+    // A `tulo://` address from the desktop or a second launch, as raw text: a parsed QUrl has
+    // lower-cased its host, and routes are compared as written.
+    void openLink(const QString& raw);
+    void openURL(const QUrl& url) { openLink(url.toString(QUrl::FullyEncoded)); }
     // A second launch without an address: the person expects to see the app.
     void launchedAgain();
     // A link too long to be read was refused.
@@ -56,7 +72,10 @@ private:
     base::Timer greeting_;
     base::Timer walkthrough_;
     bool launched_ = false;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<HotKeyCenter> hotKeys_;
 
+    void registerHotKeys();
     void observeScreens();
     void hello();
 };

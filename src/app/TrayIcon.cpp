@@ -56,13 +56,40 @@ QIcon statusSymbol() {
     }
     return icon;
 }
+
+// A row's icon from the symbol font; none without the font or for an unknown name.
+QIcon rowSymbol(const std::string& name) {
+    if (name.empty() || !QFontDatabase::families().contains(QString::fromLatin1(Symbols::family))) return {};
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        QFont font(QString::fromLatin1(Symbols::family));
+        font.setPixelSize(size);
+        p.setFont(font);
+        p.setPen(QColor(242, 242, 247));
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, Symbols::glyph(name.c_str()));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+std::string keyOf(const MenuItem& item) {
+    return item.action + "|" + item.payload;
+}
+
+// Outside names: QMenu reads "&" as the mark of a mnemonic.
+QString plain(const std::string& title) {
+    return QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 } // namespace
 
-TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QMenu>()) {
-    QAction* quit = menu_->addAction(QStringLiteral("Quit Tulo"));
-    quit->setObjectName(QStringLiteral("quit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+TrayIcon::TrayIcon(Hooks hooks, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), menu_(std::make_unique<QMenu>()) {
+    fill(menu_.get(), menu::build(hooks_.state ? hooks_.state() : MenuState{}), false);
+    connect(menu_.get(), &QMenu::aboutToShow, this, &TrayIcon::refresh);
+    QAction* quit = actions_.at("quit|");
     // The action's own key never fires: Qt matches an action's shortcut only through a window
     // that shows it, and the tray's menu is in none. The open menu takes the key itself.
     auto* quitKey = new QShortcut(quit->shortcut(), menu_.get());
@@ -78,4 +105,67 @@ TrayIcon::~TrayIcon() = default;
 
 bool TrayIcon::visible() const {
     return icon_ != nullptr && icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QAction* TrayIcon::add(QMenu* into, const MenuItem& item, bool liveTitles) {
+    if (item.kind == MenuItem::Kind::separator) return into->addSeparator();
+    const QString title = liveTitles ? plain(item.title) : QString::fromStdString(item.title);
+    if (item.kind == MenuItem::Kind::submenu) {
+        QMenu* sub = into->addMenu(title);
+        const bool live =
+            item.title == "Resume a desk" || item.title == "Crew" || item.title == "Run a recipe";
+        if (live) live_[item.title] = sub;
+        fill(sub, item.children, live);
+        return sub->menuAction();
+    }
+    QAction* action = into->addAction(title);
+    action->setEnabled(item.enabled);
+    action->setCheckable(item.checkable);
+    action->setChecked(item.checked);
+    if (!item.key.empty()) {
+        const QString key = QString::fromStdString(item.key);
+        action->setShortcut(QKeySequence(item.commandKey ? QStringLiteral("Ctrl+") + key
+                                                         : QStringLiteral("Ctrl+Alt+") + key));
+    }
+    if (!item.symbol.empty()) action->setIcon(rowSymbol(item.symbol));
+    if (item.action == "quit") {
+        action->setObjectName(QStringLiteral("quit"));
+        connect(action, &QAction::triggered, this, &TrayIcon::quitRequested);
+    } else if (!item.action.empty()) {
+        // A copy of the row as it was drawn: a recipe's place, a desk's id.
+        connect(action, &QAction::triggered, this, [this, item] {
+            if (hooks_.run) hooks_.run(item);
+        });
+    }
+    if (!liveTitles && !item.action.empty()) actions_[keyOf(item)] = action;
+    return action;
+}
+
+void TrayIcon::fill(QMenu* into, const std::vector<MenuItem>& items, bool liveTitles) {
+    for (const MenuItem& item : items)
+        add(into, item, liveTitles);
+}
+
+void TrayIcon::refresh() {
+    if (!hooks_.state) return;
+    const std::vector<MenuItem> model = menu::build(hooks_.state());
+    std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+            if (item.kind == MenuItem::Kind::submenu) {
+                if (auto live = live_.find(item.title); live != live_.end()) {
+                    live->second->clear();
+                    fill(live->second, item.children, true);
+                } else {
+                    walk(item.children);
+                }
+                continue;
+            }
+            if (item.kind != MenuItem::Kind::action || item.action.empty()) continue;
+            if (auto it = actions_.find(keyOf(item)); it != actions_.end()) {
+                it->second->setChecked(item.checked);
+                it->second->setText(QString::fromStdString(item.title));
+            }
+        }
+    };
+    walk(model);
 }

@@ -1,26 +1,45 @@
 #pragma once
 // The status item: an icon in the desktop's tray with the app's menu. The app runs without a
-// tray too (bare X servers have none); then the icon simply is not shown.
+// tray too (bare X servers have none); then the icon simply is not shown. The menu's tree is
+// built once from `MenuModel`; each opening refreshes its checks, the focus title and the
+// recipe, desk and crew submenus.
+#include "app/MenuModel.h"
+
 #include <QObject>
-
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit TrayIcon(QObject* parent = nullptr);
+    struct Hooks {
+        std::function<MenuState()> state;
+        std::function<void(const MenuItem&)> run;
+    };
+    explicit TrayIcon(Hooks hooks = {}, QObject* parent = nullptr);
     ~TrayIcon() override;
 
     QMenu* menu() const { return menu_.get(); }
     bool visible() const;
+    // What the menu does on opening; public for tests, which cannot open a tray.
+    void refresh();
 
 signals:
     void quitRequested();
 
 private:
+    Hooks hooks_;
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* icon_ = nullptr;
+    std::map<std::string, QAction*> actions_; // fixed rows by action and payload
+    std::map<std::string, QMenu*> live_;      // the submenus filled on opening, by title
+
+    void fill(QMenu* into, const std::vector<MenuItem>& items, bool liveTitles);
+    QAction* add(QMenu* into, const MenuItem& item, bool liveTitles);
 };
