@@ -166,13 +166,14 @@ QRegion EdgeGlowView::bandFor(double fraction) const {
                           .normalized()
                           .toAlignedRect()
                           .adjusted(-bareBandWidth, -bareBandWidth, bareBandWidth, bareBandWidth);
-    return region;
+    return region.intersected(QRect(QPoint(0, 0), size()));
 }
 
 void EdgeGlowView::reshape() {
     if (compositing_) return;
-    // Recut only once the line is a pixel shorter: each cut is a round trip to the server.
-    if (bandFraction_ >= 0 && std::abs(bandFraction_ - shown_) * perimeter_ < 1) return;
+    // Recut once the line is a pixel shorter or done gliding: each cut goes to the server.
+    if (bandFraction_ == shown_) return;
+    if (bandFraction_ >= 0 && shown_ != to_ && std::abs(bandFraction_ - shown_) * perimeter_ < 1) return;
     bandFraction_ = shown_;
     band_ = bandFor(shown_);
     setMask(band_);
