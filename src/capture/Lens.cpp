@@ -38,6 +38,19 @@ int dpiOf(const QImage& image) {
     return dpm > 0 && dpm != unknown ? static_cast<int>(dpm * 0.0254 + 0.5) : 0;
 }
 
+template <class Flight> bool enter(Flight& f) {
+    std::lock_guard lock(f.mutex);
+    if (!f.alive) return false;
+    ++f.running;
+    return true;
+}
+
+template <class Flight> void leave(Flight& f) {
+    std::lock_guard lock(f.mutex);
+    --f.running;
+    f.idle.notify_all();
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".")
@@ -58,6 +71,9 @@ std::optional<std::string> tempIn(const std::string& dir) {
 Lens::Lens(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}
 
 Lens::~Lens() {
+    std::unique_lock lock(flight_->mutex);
+    flight_->alive = false;
+    flight_->idle.wait(lock, [this] { return flight_->running == 0; });
     *alive_ = false;
 }
 
@@ -77,7 +93,8 @@ void Lens::read(const CaptureItem& item) {
     const bool pdf = item.isPDF();
     const std::string path = *item.path;
     std::weak_ptr<bool> alive = alive_;
-    deps_.background([this, alive, mine, pdf, path] {
+    deps_.background([this, alive, flight = flight_, mine, pdf, path] {
+        if (!enter(*flight)) return;
         auto text = pdf ? pdfText(path) : ocr(path);
         deps_.toMain([this, alive, mine, text = std::move(text)] {
             // Only the newest reading speaks; an older one ending first leaves it busy.
@@ -87,6 +104,7 @@ void Lens::read(const CaptureItem& item) {
                 base::text::trim(text.value_or(""), base::text::Space::whitespaceAndNewlines);
             deps_.hub.setLensText(trimmed.empty() ? std::string(noText) : trimmed);
         });
+        leave(*flight);
     });
 }
 
@@ -119,11 +137,12 @@ void Lens::makePDF(const std::vector<std::string>& paths) {
     const std::string name = pdfName(deps_.clock.now());
     const std::string fallback = deps_.store().capturesDir();
     std::weak_ptr<bool> alive = alive_;
-    deps_.background([this, alive, paths, name, fallback] {
+    deps_.background([this, alive, flight = flight_, paths, name, fallback] {
+        if (!enter(*flight)) return;
         std::vector<QImage> pages;
         for (const auto& p : paths)
             if (auto image = loadImage(p)) pages.push_back(std::move(*image));
-        if (pages.empty()) return; // no readable picture: no PDF and no word
+        if (pages.empty()) return leave(*flight); // no readable picture: no PDF and no word
         std::optional<std::string> made;
         for (const std::string& dir : {folderOf(paths.front()), fallback}) {
             if (dir == fallback) ::mkdir(dir.c_str(), 0700);
@@ -138,6 +157,7 @@ void Lens::makePDF(const std::vector<std::string>& paths) {
         deps_.toMain([this, alive, made] {
             if (!alive.expired()) pdfMade(made);
         });
+        leave(*flight);
     });
 }
 

@@ -12,9 +12,11 @@
 
 #include <QImage>
 #include <QObject>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,4 +73,13 @@ private:
     Deps deps_;
     std::uint64_t reading_ = 0; // the newest read; older answers are dropped
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Work on a worker uses this lens: the destructor waits for work that has started, and work
+    // that starts later finds the lens gone.
+    struct Flight {
+        std::mutex mutex;
+        std::condition_variable idle;
+        bool alive = true;
+        int running = 0;
+    };
+    std::shared_ptr<Flight> flight_ = std::make_shared<Flight>();
 };

@@ -254,4 +254,15 @@ TEST_F(LensTest, NothingReadableMakesNoPdfAndSaysNothing) {
     EXPECT_TRUE(sounds.played.empty());
 }
 
+TEST_F(LensTest, WorkThatStartsAfterTheLensIsGoneDoesNothing) {
+    lens().read(fileItem("A", picture("a.png", 10, 10)));
+    lens().makePDF(std::vector<std::string>{picture("b.png", 10, 10)});
+    ASSERT_EQ(work.size(), 2u);
+    lensPtr.reset();
+    runAll();
+    EXPECT_TRUE(recognizer.seen.empty());
+    EXPECT_TRUE(store().items().empty());
+    EXPECT_EQ(QDir(QString::fromStdString(scratch.path())).entryList({"*.pdf"}, QDir::Files), QStringList());
+}
+
 } // namespace
