@@ -30,7 +30,7 @@ void AppDelegate::applicationDidFinishLaunching(bool statusItem) {
     p_.engine.start();
     registerHotKeys();
     if (statusItem) {
-        tray_ = std::make_unique<TrayIcon>();
+        tray_ = std::make_unique<TrayIcon>(TrayIcon::Hooks{p_.menuState, p_.menuAction});
         connect(tray_.get(), &TrayIcon::quitRequested, this, &AppDelegate::quitRequested);
     }
     observeScreens();

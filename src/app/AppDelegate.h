@@ -15,6 +15,8 @@ class HotKeyCenter;
 class Hub;
 class Router;
 class TrayIcon;
+struct MenuItem;
+struct MenuState;
 struct Workspace;
 namespace base {
 class Defaults;
@@ -39,6 +41,9 @@ public:
         std::function<std::optional<Workspace>(const std::string& name)> deskNamed = {};
         // The desktop's global keys; none: no hot keys (tests of start-up alone).
         platform::GlobalKeys* globalKeys = nullptr;
+        // What the tray menu shows when it opens, and what its rows do.
+        std::function<MenuState()> menuState = {};
+        std::function<void(const MenuItem&)> menuAction = {};
     };
 
     static constexpr double sweepDelay = 0.5;
