@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
-#include "app/ShellMenu.h"
+#include "ai/ClaudeAPI.h"
 #include "automation/AppTable.h"
 #include "automation/BrowserScripts.h"
 #include "automation/BrowserTabs.h"
@@ -37,7 +37,6 @@
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
-#include "platform/x11/XcbGlobalKeys.h"
 #include "shell/Clipboard.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
@@ -162,23 +161,23 @@ struct TuloApp::Parts {
         },
         [] { return base::paths::makeTempFile("tulo-icon", ".png"); }}};
 
+    // AI assist: the Claude Messages API with the user's key, and its key dialog.
+    ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
+                                     [this](const std::string& title, const std::string& detail) {
+                                         hub.say(title, detail, "exclamationmark.triangle.fill", Look::red());
+                                     }}};
+
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
     Engine engine{neighbours, scheduler};
     Hub hub{Hub::Deps{scheduler, defaults, engine, neighbours, sounds, haptics,
                       [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
-    // The Ctrl+Alt keys on an X connection of their own, and the tray menu's live side.
-    platform::XcbGlobalKeys globalKeys;
-    ShellMenu shellMenu{hub, neighbours, scheduler, defaults};
-    AppDelegate delegate{AppDelegate::Parts{
-        hub, engine, neighbours, scheduler, defaults,
-        [](const std::string& name) { return Store::shared().workspaceNamed(name); }, &globalKeys,
-        [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
+    AppDelegate delegate{AppDelegate::Parts{hub, engine, neighbours, scheduler, defaults}};
 
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{n.shell,     context,     keys,       n.desks,     n.recipes, decodeWatch,
                                     clips,       capture,     lens,     watch,       arrivals,   n.intuition,
-                                    n.agents,    n.explainer, n.claude, n.dictation, n.buddy,   n.focus,
+                                    n.agents,    n.explainer, claude,   n.dictation, n.buddy,   n.focus,
                                     n.crew,      n.onAir,     n.awake,  n.music};
     }
     std::unique_ptr<IslandWindow> island; // made at launch, kept for the life of the app
