@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
 #include "ai/ClaudeAPI.h"
+#include "app/ShellMenu.h"
 #include "automation/AppTable.h"
 #include "automation/BrowserScripts.h"
 #include "automation/BrowserTabs.h"
@@ -37,6 +38,7 @@
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
+#include "platform/x11/XcbGlobalKeys.h"
 #include "shell/Clipboard.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
@@ -172,7 +174,13 @@ struct TuloApp::Parts {
     Engine engine{neighbours, scheduler};
     Hub hub{Hub::Deps{scheduler, defaults, engine, neighbours, sounds, haptics,
                       [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
-    AppDelegate delegate{AppDelegate::Parts{hub, engine, neighbours, scheduler, defaults}};
+    // The Ctrl+Alt keys on an X connection of their own, and the tray menu's live side.
+    platform::XcbGlobalKeys globalKeys;
+    ShellMenu shellMenu{hub, neighbours, scheduler, defaults};
+    AppDelegate delegate{AppDelegate::Parts{
+        hub, engine, neighbours, scheduler, defaults,
+        [](const std::string& name) { return Store::shared().workspaceNamed(name); }, &globalKeys,
+        [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{n.shell,     context,     keys,       n.desks,     n.recipes, decodeWatch,
