@@ -20,6 +20,9 @@
 #include "capture/DecodeWatch.h"
 #include "capture/Lens.h"
 #include "capture/Watch.h"
+#include "companion/EdgeGlow.h"
+#include "companion/Focus.h"
+#include "companion/XcbActivations.h"
 #include "island/Engine.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
@@ -169,6 +172,12 @@ struct TuloApp::Parts {
                                          hub.say(title, detail, "exclamationmark.triangle.fill", Look::red());
                                      }}};
 
+    // The focus timer and its glowing edge; the glow only keeps the timer until it shows.
+    companion::XcbActivations activations;
+    companion::EdgeGlow edgeGlow{focus, hub, desktop.screens, desktop.x};
+    companion::Focus focus{companion::Focus::Deps{hub, scheduler, defaults, standIns.neighbours().crew,
+                                                  standIns.visits(), edgeGlow, activations, {}, {}}};
+
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
     Engine engine{neighbours, scheduler};
@@ -185,7 +194,7 @@ struct TuloApp::Parts {
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{n.shell,     context,     keys,       n.desks,     n.recipes, decodeWatch,
                                     clips,       capture,     lens,     watch,       arrivals,   n.intuition,
-                                    n.agents,    n.explainer, claude,   n.dictation, n.buddy,   n.focus,
+                                    n.agents,    n.explainer, claude,   n.dictation, n.buddy,   focus,
                                     n.crew,      n.onAir,     n.awake,  n.music};
     }
     std::unique_ptr<IslandWindow> island; // made at launch, kept for the life of the app
