@@ -5,6 +5,7 @@
 
 #include "Scripts.h"
 #include "base/Defaults.h"
+#include "platform/LanguageModel.h"
 #include "support/TestEnv.h"
 
 #include <QString>
@@ -321,4 +322,15 @@ TEST_F(BrainTest, APictureThatCannotBeCopiedRunsNothing) {
               "Claude Code couldn't answer that one. Try again, or hand it to your AI app below.");
     EXPECT_FALSE(fs::exists(home.file("ran")));
     EXPECT_TRUE(tempIsEmpty());
+}
+
+TEST_F(BrainTest, WithoutAnOnDeviceModelTheAppleChoiceFallsThrough) {
+    platform::NoLanguageModel model;
+    std::optional<std::string> got = "unset";
+    model.respond(Brain::instructions, "prompt",
+                  [&](std::optional<std::string> answer) { got = std::move(answer); });
+    EXPECT_EQ(got, std::nullopt);
+    defaults.setText(Brain::prefKey, "apple");
+    EXPECT_EQ(Brain::resolve(host, model.available(), true), Brain::claudeKey());
+    EXPECT_EQ(Brain::resolve(host, model.available(), false), std::nullopt);
 }
