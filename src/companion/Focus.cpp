@@ -136,8 +136,10 @@ void Focus::updateGlow() {
 }
 
 void Focus::tick(base::WallTime now) {
-    if (!running() || paused() || !endsAt_ || now < *endsAt_) return;
-    complete(now);
+    if (!running() || paused() || !endsAt_) return;
+    if (now >= *endsAt_) return complete(now);
+    // What is left changed: the glow and the views read it again.
+    emit changed();
 }
 
 void Focus::complete(base::WallTime now) {
@@ -180,17 +182,21 @@ void Focus::allow(int minutes) {
 void Focus::activated(const std::string& name, std::int64_t pid) {
     const base::WallTime now = d_.scheduler.now();
     if (mode_ != Mode::focus || paused() || name.empty() || (allowUntil_ && *allowUntil_ > now)) return;
-    const std::string lowered = base::text::lower(name);
-    bool match = false;
-    for (const std::string& raw : d_.hub.config().blocklist) {
-        const std::string entry =
-            base::text::lower(base::text::trim(raw, base::text::Space::whitespaceAndNewlines));
-        if (entry.empty()) continue;
-        if (lowered.find(entry) != std::string::npos) {
-            match = true;
-            break;
+    const std::vector<std::string>& list = d_.hub.config().blocklist;
+    // The entries are trimmed and lower-cased once per settings change, not per activation.
+    if (list != blockSource_) {
+        blockSource_ = list;
+        blockLowered_.clear();
+        for (const std::string& raw : list) {
+            std::string entry =
+                base::text::lower(base::text::trim(raw, base::text::Space::whitespaceAndNewlines));
+            if (!entry.empty()) blockLowered_.push_back(std::move(entry));
         }
     }
+    const std::string lowered = base::text::lower(name);
+    const bool match = std::any_of(blockLowered_.begin(), blockLowered_.end(), [&](const std::string& entry) {
+        return lowered.find(entry) != std::string::npos;
+    });
     if (!match) return;
     ++caught_;
     emit changed();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Hub;
 
@@ -123,6 +124,7 @@ private:
     std::optional<base::WallTime> allowUntil_;
     bool observing_ = false;
     base::Timer lap_;
+    std::vector<std::string> blockSource_, blockLowered_;
 };
 
 } // namespace companion

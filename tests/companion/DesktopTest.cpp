@@ -268,7 +268,7 @@ TEST_F(GlowDesktop, WithoutACompositorThePanelIsCutToTheLinesBandAndTakesNoInput
 
     // Half time: the band is recut to the right half of the outline.
     clock.advance(750);
-    glow->view()->refresh();
+    focus->tick(clock.now());
     ASSERT_TRUE(waitFor([&] { return glow->view()->shownFraction() == 0.5; }, 3000));
     // The cut reaches the server with Qt's next flush.
     waitFor([&] { return shapeRects(w, XCB_SHAPE_SK_BOUNDING, &band) > 0 && band.left() >= 950; }, 2000);
@@ -295,7 +295,7 @@ TEST_F(GlowDesktop, UnderACompositorTheLineRunsClockwiseAndDimsWhenPaused) {
     EXPECT_FALSE(tinted(start, 960, 540)) << "the middle stays clear";
 
     clock.advance(750);
-    glow->view()->refresh();
+    focus->tick(clock.now());
     ASSERT_TRUE(waitFor([&] { return glow->view()->shownFraction() == 0.5; }, 3000));
     waitFor([] { return false; }, 400);
     const QImage half = screenshot("glow-half");

@@ -90,7 +90,10 @@ TEST_F(FocusTest, StartShowsItsAlertAndTheLiveItemCountsDown) {
     EXPECT_EQ(hub().mood(), Mood::happy);
     EXPECT_TRUE(glow.shown);
 
-    clock.advance(61);
+    int notices = 0;
+    QObject::connect(&focus(), &Focus::changed, [&] { ++notices; });
+    tickAfter(61); // each tick of a running period tells the glow and the views
+    EXPECT_EQ(notices, 1);
     const auto live = focus().live();
     ASSERT_TRUE(live);
     EXPECT_EQ(live->id, "focus");
