@@ -15,6 +15,7 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -32,8 +33,9 @@ struct ClaudeAPI::Exchange {
     bool failed = false; // cut off at the deadline or the cap
 
     void finish(int code, bool cutOff) {
-        status.add(std::to_string(code));
         std::lock_guard guard(lock);
+        if (done) return;
+        status.add(std::to_string(code));
         failed = failed || cutOff;
         done = true;
         ended.notify_all();
@@ -47,6 +49,11 @@ ClaudeAPI::ClaudeAPI(Deps deps, QObject* parent)
 
 ClaudeAPI::~ClaudeAPI() {
     if (dialog_) delete dialog_.data();
+    std::lock_guard guard(pendingLock_);
+    closing_ = true;
+    for (const auto& weak : pending_)
+        if (auto exchange = weak.lock()) exchange->finish(0, true);
+    pending_.clear();
 }
 
 bool ClaudeAPI::allowedBase(const std::string& base) {
@@ -112,6 +119,10 @@ std::string ClaudeAPI::explain(const std::string& image, const std::string& prom
     if (QThread::currentThread() == thread()) return noAnswer;
     const auto key = Secrets::get(Secrets::anthropic).result();
     if (!key || key->empty()) return noKey;
+    // A control character would end the header early and add lines of its own.
+    if (std::any_of(key->begin(), key->end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return refused;
     const auto picture = base::RegularFile::read(image, pictureCap);
     if (picture.status != base::RegularFile::Status::ok) return unreadable;
     if (!allowedBase(deps_.base)) return noAnswer;
@@ -119,6 +130,12 @@ std::string ClaudeAPI::explain(const std::string& image, const std::string& prom
     auto exchange = std::make_shared<Exchange>();
     exchange->key = *key;
     exchange->body = body(picture.bytes, prompt);
+    {
+        std::lock_guard pending(pendingLock_);
+        if (closing_) return noAnswer;
+        std::erase_if(pending_, [](const auto& weak) { return weak.expired(); });
+        pending_.push_back(exchange);
+    }
     QMetaObject::invokeMethod(
         this, [this, exchange] { send(exchange); }, Qt::QueuedConnection);
 

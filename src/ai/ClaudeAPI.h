@@ -10,7 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace base {
 class Defaults;
@@ -67,6 +70,11 @@ private:
     void send(const std::shared_ptr<Exchange>& exchange);
 
     Deps deps_;
+    // Requests whose workers still wait: ended at once when this object goes, so no worker
+    // waits out the deadline for a network that is gone.
+    std::mutex pendingLock_;
+    std::vector<std::weak_ptr<Exchange>> pending_;
+    bool closing_ = false;
     QNetworkAccessManager manager_;
     KeyPromptModel keys_;
     QPointer<KeyDialog> dialog_;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using ai_test::StandInServer;
@@ -246,6 +247,40 @@ TEST_F(ClaudeAPITest, NothingIsSentWithoutAKeyOrAPictureOrOverABaseThatMayNotCar
     // The same client with a key does reach the server.
     keychain->write(Secrets::service, Secrets::anthropic, "sk-test-key");
     EXPECT_EQ(explain(*client), "sent");
+}
+
+TEST_F(ClaudeAPITest, AKeyWithAControlCharacterIsNeverSent) {
+    StandInServer server([](const httplib::Request&, httplib::Response& res) { reply(res, 200, "{}"); });
+    auto client = api(server.base());
+    for (const std::string& key :
+         {std::string("sk-ant\r\nx-evil: 1"), std::string("sk-ant\n"), std::string("sk\0ant", 6)}) {
+        keychain->write(Secrets::service, Secrets::anthropic, key);
+        EXPECT_EQ(explain(*client), ClaudeAPI::refused);
+    }
+    EXPECT_EQ(server.count(), 0u);
+}
+
+TEST_F(ClaudeAPITest, AClientThatGoesAwayEndsTheWaitAtOnce) {
+    std::atomic<bool> release{false};
+    StandInServer server([&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [&](size_t, httplib::DataSink& sink) {
+            while (!release && sink.is_writable())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return false;
+        });
+    });
+    auto client = api(server.base());
+    auto result = std::async(std::launch::async, [&] { return client->explain(image, "prompt"); });
+    QElapsedTimer guard;
+    guard.start();
+    while (server.count() == 0 && guard.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(server.count(), 1u);
+    client.reset();
+    // Virtual time never moves here: only the client's going can end the wait.
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(result.get(), ClaudeAPI::noAnswer);
+    release = true;
 }
 
 TEST_F(ClaudeAPITest, ARedirectIsNeverFollowedAndTheKeyNeverReachesItsTarget) {
