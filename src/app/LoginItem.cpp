@@ -11,6 +11,17 @@
 namespace desktopEntry {
 
 std::optional<std::string> execArgument(std::string_view path) {
+    // A path without reserved characters goes bare: simple launchers split Exec at spaces and
+    // never undo quotes.
+    if (path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string_view::npos) {
+        std::string bare;
+        for (char ch : path) {
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return std::nullopt;
+            bare += ch;
+            if (ch == '%') bare += '%';
+        }
+        return bare;
+    }
     std::string quoted = "\"";
     for (char ch : path) {
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return std::nullopt;

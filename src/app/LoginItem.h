@@ -7,8 +7,9 @@
 #include <string_view>
 
 namespace desktopEntry {
-// The path as one Exec argument, quoted and escaped as desktop entries require (a literal "%" as
-// "%%", and the backslashes of the quoting escaped again for the file). None for a path holding
+// The path as one Exec argument, as desktop entries require: a literal "%" as "%%"; a path with a
+// reserved character (a space, a quote, "$", "\\"...) quoted, its backslashes escaped again
+// for the file. None for a path holding
 // a line break or another control character, which no entry line can carry.
 std::optional<std::string> execArgument(std::string_view path);
 // $XDG_CONFIG_HOME, or ~/.config when unset or not absolute.

@@ -91,5 +91,5 @@ void SingleInstance::take(const QString& url, bool tooLong) {
         base::log("ignored a link that is not a tulo:// address");
         return;
     }
-    emit urlReceived(u);
+    emit urlReceived(url);
 }

@@ -42,7 +42,8 @@ public slots:
     Q_SCRIPTABLE void Open(const QString& url);
 
 signals:
-    void urlReceived(const QUrl& url);
+    // The address as it came: routes are read from the raw text (a QUrl lower-cases hosts).
+    void urlReceived(const QString& url);
     void launchedAgain();
     // A link over maxUrlLength was refused.
     void urlTooLong();

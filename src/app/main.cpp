@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LinkHandler.h"
 #include "app/SingleInstance.h"
 #include "app/TuloApp.h"
 #include "base/Log.h"
@@ -7,11 +8,12 @@
 #include <QApplication>
 
 namespace {
-// The first argument that is a tulo:// address (the desktop passes links this way).
-QString linkArgument(const QStringList& args) {
+// Every argument that is a tulo:// address, in order (the desktop passes links this way).
+QStringList linkArguments(const QStringList& args) {
+    QStringList links;
     for (qsizetype i = 1; i < args.size(); ++i)
-        if (args[i].startsWith(QLatin1String("tulo:"), Qt::CaseInsensitive)) return args[i];
-    return {};
+        if (args[i].startsWith(QLatin1String("tulo:"), Qt::CaseInsensitive)) links.push_back(args[i]);
+    return links;
 }
 } // namespace
 
@@ -25,22 +27,29 @@ int main(int argc, char** argv) {
     // An accessory app: no main window, and closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString link = linkArgument(QApplication::arguments());
+    const QStringList links = linkArguments(QApplication::arguments());
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::running) {
-        const bool taken = instance.handOff(link);
+        bool taken = true;
+        if (links.isEmpty()) taken = instance.handOff(QString());
+        for (const QString& link : links)
+            taken = instance.handOff(link) && taken;
         base::log(taken ? "already running; handed over to it" : "already running, but it did not answer");
         return taken ? 0 : 1;
     }
 
     TuloApp tulo;
-    QObject::connect(&instance, &SingleInstance::urlReceived, &tulo, &TuloApp::openURL);
+    QObject::connect(&instance, &SingleInstance::urlReceived, &tulo.delegate(), &AppDelegate::openLink);
     QObject::connect(&instance, &SingleInstance::launchedAgain, &tulo.delegate(),
                      &AppDelegate::launchedAgain);
     QObject::connect(&instance, &SingleInstance::urlTooLong, &tulo.delegate(), &AppDelegate::linkTooLong);
     QObject::connect(&tulo, &TuloApp::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     tulo.launch();
-    if (!link.isEmpty()) instance.Open(link);
+    // The desktop learns where tulo:// links go, unless a working handler is set already.
+    LinkHandler linkHandler = LinkHandler::forThisProgram(&app);
+    linkHandler.ensure();
+    for (const QString& link : links)
+        instance.Open(link);
     const int rc = QApplication::exec();
     base::log("quit");
     return rc;

@@ -17,9 +17,10 @@ TEST(LoginItemTest, ExecArgumentsAreQuotedAndEscapedForTheFile) {
         std::optional<std::string> exec;
     };
     const Case cases[] = {
-        {"/usr/bin/tulo", "\"/usr/bin/tulo\""},
+        {"/usr/bin/tulo", "/usr/bin/tulo"},
         {"/opt/my apps/tulo", "\"/opt/my apps/tulo\""},
-        {"/opt/100%/tulo", "\"/opt/100%%/tulo\""},
+        {"/opt/100%/tulo", "/opt/100%%/tulo"},
+        {"/opt/100% sure/tulo", "\"/opt/100%% sure/tulo\""},
         {"/opt/\"q\"/tulo", "\"/opt/\\\\\"q\\\\\"/tulo\""},
         {"/opt/$HOME/`x`", "\"/opt/\\\\$HOME/\\\\`x\\\\`\""},
         {"/opt/back\\slash", "\"/opt/back\\\\\\\\slash\""},
