@@ -74,19 +74,26 @@ Link Link::read(std::string_view raw) {
 std::optional<std::string> Link::percentDecoded(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int hi = hexDigit(text[i + 1]);
-        const int lo = hexDigit(text[i + 2]);
+    bool high = false; // only bytes from 0x80 up can break UTF-8
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t pct = text.find('%', i);
+        const std::string_view run =
+            text.substr(i, pct == std::string_view::npos ? std::string_view::npos : pct - i);
+        out.append(run);
+        for (char c : run)
+            high = high || static_cast<unsigned char>(c) >= 0x80;
+        if (pct == std::string_view::npos) break;
+        if (pct + 2 >= text.size()) return std::nullopt;
+        const int hi = hexDigit(text[pct + 1]);
+        const int lo = hexDigit(text[pct + 2]);
         if (hi < 0 || lo < 0) return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
+        const int byte = hi * 16 + lo;
+        high = high || byte >= 0x80;
+        out.push_back(static_cast<char>(byte));
+        i = pct + 3;
     }
-    if (!base::text::isValidUtf8(out)) return std::nullopt;
+    if (high && !base::text::isValidUtf8(out)) return std::nullopt;
     return out;
 }
 
