@@ -115,11 +115,13 @@ struct DesktopFixture : ::testing::Test {
         std::free(r);
         return ok;
     }
-    std::unique_ptr<Child> probe(const char* cls, const char* title, unsigned* window) {
+    std::unique_ptr<Child> probe(const char* cls, const char* title, unsigned* window, bool icon = false) {
         // Activation works once the window manager has taken the window on. Right after its
         // start, openbox now and then leaves a new window alone: such a probe is started again.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            auto c = std::make_unique<Child>(TULO_KEY_PROBE, QStringList{"probe", cls, title});
+            QStringList args{"probe", cls, title};
+            if (icon) args << "icon";
+            auto c = std::make_unique<Child>(TULO_KEY_PROBE, args);
             EXPECT_TRUE(c->waitLine("window "));
             *window = c->with("window ").value(0).mid(7).toUInt();
             if (waitFor([&] { return hasProperty(*window, "WM_STATE"); }, 3000)) return c;
@@ -146,7 +148,7 @@ struct DesktopFixture : ::testing::Test {
 TEST_F(DesktopFixture, ActivationsFillContextFromTheDesktopEntryAndOwnWindowsChangeNothing) {
     unsigned probeWin = 0, otherWin = 0, ownWin = 0;
     auto probeApp = probe("TuloProbe", "Probe document", &probeWin);
-    auto other = probe("OtherProbe", "Other", &otherWin);
+    auto other = probe("OtherProbe", "Other", &otherWin, true);
     auto own = probe("tulo", "Tulo", &ownWin);
     platform::XcbApps apps(
         automation::appTable(), [&](std::uint32_t w) { return w == ownWin; }, "com.dorvent.tulo");
@@ -168,6 +170,9 @@ TEST_F(DesktopFixture, ActivationsFillContextFromTheDesktopEntryAndOwnWindowsCha
     activate(otherWin);
     ASSERT_TRUE(waitFor([&] { return context.appName() == "OtherProbe"; }));
     EXPECT_EQ(context.bundleID(), "");
+    ASSERT_TRUE(context.icon()) << "no desktop entry: the window's own icon";
+    EXPECT_EQ(context.icon()->size(), QSize(2, 2));
+    EXPECT_EQ(context.icon()->pixel(1, 1), 0xffff0000u);
     EXPECT_EQ(taken, afterProbe + 1) << "the app's own window was not taken";
 
     // Running means a managed window; titles come with the active one first.

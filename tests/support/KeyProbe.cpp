@@ -1,7 +1,7 @@
 // A stand-in X client for tests: one window with the WM_CLASS, _NET_WM_PID and title given on the
-// command line. Prints "window <id>" once mapped, then "press <keysym> <state>" and
-// "release <keysym> <state>" (hex keysym of the key's first level, decimal modifier state) for
-// every key event it receives, one line each, flushed.
+// command line (and a _NET_WM_ICON when a fourth argument says "icon"). Prints "window <id>" once mapped,
+// then "press <keysym> <state>" and "release <keysym> <state>" (hex keysym of the key's first level, decimal
+// modifier state) for every key event it receives, one line each, flushed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +24,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: key_probe INSTANCE CLASS TITLE\n");
+        std::fprintf(stderr, "usage: key_probe INSTANCE CLASS TITLE [icon]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -44,6 +44,12 @@ int main(int argc, char** argv) {
                         uint32_t(std::strlen(argv[3])), argv[3]);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         uint32_t(std::strlen(argv[3])), argv[3]);
+    if (argc > 4 && std::strcmp(argv[4], "icon") == 0) {
+        // A 2x2 picture, opaque red, behind a bogus oversized one the reader must skip safely.
+        const uint32_t icon[] = {2, 2, 0xffff0000, 0xffff0000, 0xffff0000, 0xffff0000, 4000, 4000};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
+                            sizeof icon / 4, icon);
+    }
     xcb_map_window(c, w);
     xcb_flush(c);
     std::printf("window %u\n", w);
