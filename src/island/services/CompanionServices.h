@@ -32,10 +32,11 @@ class Focus {
 public:
     virtual ~Focus() = default;
     virtual bool running() const = 0;
-    virtual bool isBreak() const = 0;
-    virtual bool paused() const = 0;
+    // A timer that keeps no periods of its own is never on a break, never paused.
+    virtual bool isBreak() const { return false; }
+    virtual bool paused() const { return false; }
     // What is left of the period, from 1 at its start to 0; it stands still while paused.
-    virtual double remainingFraction() const = 0;
+    virtual double remainingFraction() const { return 0; }
     virtual void start(int minutes, bool rest) = 0;
     virtual void end() = 0;
     virtual void togglePause() = 0;
