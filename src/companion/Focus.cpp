@@ -220,14 +220,15 @@ void Focus::activated(const std::string& name, std::int64_t pid) {
 std::optional<LiveItem> Focus::live() const {
     if (!running()) return std::nullopt;
     const bool rest = isBreak();
+    // Reading the item changes nothing; its buttons act on the timer that made it.
+    Focus* self = const_cast<Focus*>(this);
     return LiveItem(
         "focus",
         rest       ? "cup.and.saucer.fill"
         : paused() ? "pause.fill"
                    : "scope",
         rest ? Look::green() : d_.hub.accent(), Fmt::clock(left()), "", 1 - remainingFraction(), false,
-        LivePriority::focus, [this] { const_cast<Focus*>(this)->togglePause(); },
-        [this] { const_cast<Focus*>(this)->end(); });
+        LivePriority::focus, [self] { self->togglePause(); }, [self] { self->end(); });
 }
 
 } // namespace companion

@@ -7,6 +7,7 @@
 #include "island/HubFixture.h"
 #include "platform/x11/QtScreens.h"
 #include "platform/x11/XcbDesktop.h"
+#include "shell/style/Look.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -275,9 +276,18 @@ TEST_F(GlowDesktop, WithoutACompositorThePanelIsCutToTheLinesBandAndTakesNoInput
     EXPECT_GE(band.left(), 950);
     EXPECT_EQ(band.right(), 1919);
 
+    QWindow* const shown = glow->window();
+    glow->show(); // a second show keeps the one panel
+    EXPECT_EQ(glow->window(), shown);
     focus->togglePause();
+    EXPECT_TRUE(glow->look().paused);
     focus->end();
     EXPECT_FALSE(glow->window());
+    glow->hide(); // nothing to hide
+
+    focus->start(5, true);
+    EXPECT_EQ(glow->look().tint, Look::green()) << "a break glows green";
+    EXPECT_NE(glow->window(), nullptr);
 }
 
 TEST_F(GlowDesktop, UnderACompositorTheLineRunsClockwiseAndDimsWhenPaused) {
