@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/LinkHandler.h"
+#include "app/RenderBackend.h"
 #include "app/SingleInstance.h"
 #include "app/TuloApp.h"
 #include "base/Log.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("dorvent.com"));
     QApplication::setDesktopFileName(QStringLiteral("com.dorvent.tulo"));
     QApplication app(argc, argv);
+    RenderBackend::choose();
     // One UI font everywhere, with tabular digits for the clocks in the island.
     UiFont::install(app);
     // An accessory app: no main window, and closing a window never ends it.
