@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t maxUrlBytes = 64 * 1024;
+    static constexpr std::size_t maxUrlBytes = std::size_t{64} * 1024;
     enum class Role { root, windows, window, tabs, tab, entries, entry, other };
     struct Frame {
         Role role;
@@ -205,8 +205,9 @@ std::vector<std::string> profiles(std::string_view ini, const std::string& root)
         if (eq == std::string_view::npos) continue;
         const std::string_view k = trimmed(line.substr(0, eq)), v = trimmed(line.substr(eq + 1));
         if (startsWith(section, "Install") && k == "Default" && !v.empty()) {
-            const std::string p(v);
-            installs.push_back(p.front() == '/' ? p : root + "/" + p);
+            std::string p = v.front() == '/' ? std::string() : root + "/";
+            p += v;
+            installs.push_back(std::move(p));
         } else if (k == "Path") {
             path = std::string(v);
         } else if (k == "IsRelative") {

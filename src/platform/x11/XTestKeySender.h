@@ -7,10 +7,9 @@
 #include <QObject>
 #include <memory>
 #include <vector>
+#include <xcb/xcb_keysyms.h>
 
 class QSocketNotifier;
-struct xcb_connection_t;
-struct _XCBKeySymbols;
 
 namespace platform {
 
@@ -31,7 +30,7 @@ private:
     std::uint8_t spareKeycodeFor(std::uint32_t keysym);
 
     xcb_connection_t* c_ = nullptr;
-    _XCBKeySymbols* syms_ = nullptr;
+    xcb_key_symbols_t* syms_ = nullptr;
     bool xtest_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     // Keycodes of the modifier rows, by X modifier index (Shift 0, Lock 1, Control 2, Mod1..Mod5 3..7).

@@ -77,8 +77,8 @@ std::vector<DesktopEntry> indexDesktopEntries(const std::string& locale) {
             const std::string id = rel.toStdString();
             if (!seen.insert(id).second) continue;
             QFile f(path);
-            if (f.size() > 256 * 1024 || !f.open(QIODevice::ReadOnly)) continue;
-            const QByteArray text = f.read(256 * 1024);
+            if (f.size() > qint64{256} * 1024 || !f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray text = f.read(qint64{256} * 1024);
             if (auto e = parseDesktopEntry(std::string_view(text.constData(), std::size_t(text.size())), id,
                                            locale))
                 out.push_back(std::move(*e));
