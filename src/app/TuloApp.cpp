@@ -35,9 +35,8 @@
 #include "platform/x11/Coordinates.h"
 #include "platform/x11/DesktopIconSource.h"
 #include "platform/x11/MprisMediaPlayers.h"
-#include "platform/x11/PopplerPdfReader.h"
 #include "platform/x11/QtFolders.h"
-#include "platform/x11/TesseractRecognizer.h"
+#include "platform/x11/ReadingModule.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
@@ -55,6 +54,8 @@
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QTimer>
+#include <malloc.h>
 
 // The island's views and items, linked in statically.
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
@@ -132,8 +133,9 @@ struct TuloApp::Parts {
         }}};
 
     // Text from pictures and PDFs, command-line jobs, new downloads and screenshots.
-    platform::TesseractRecognizer recognizer;
-    platform::PopplerPdfReader pdfReader;
+    platform::ReadingModule reading{platform::ReadingModule::defaultPaths()};
+    platform::LoadedTextRecognizer recognizer{reading};
+    platform::LoadedPdfReader pdfReader{reading};
     platform::QtFolders folders;
     platform::DesktopIconSource icons;
     Lens lens{Lens::Deps{
@@ -201,6 +203,12 @@ struct TuloApp::Parts {
     std::unique_ptr<QuitSignals> quitSignals; // from launch on
 };
 
+namespace {
+// Each worker thread would get a heap arena of its own; two keep freed memory from being spread
+// over many of them in an app that mostly waits. Set before the services start their threads.
+[[maybe_unused]] const int arenasCapped = mallopt(M_ARENA_MAX, 2);
+} // namespace
+
 TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>()) {
     p_->standIns.attach(p_->hub);
     p_->clips.setCapture(&p_->capture);
@@ -243,6 +251,9 @@ void TuloApp::launch(bool statusItem) {
         connect(p_->quitSignals.get(), &QuitSignals::quitRequested, this, &TuloApp::quitRequested);
     }
     p_->delegate.applicationDidFinishLaunching(statusItem);
+    // Start-up builds and drops a lot (QML compilation, icons, the first frames) and the app then
+    // waits for hours: the freed heap goes back to the system once start-up has settled.
+    QTimer::singleShot(std::chrono::seconds(10), this, [] { malloc_trim(0); });
 }
 
 void TuloApp::openURL(const QUrl& url) {

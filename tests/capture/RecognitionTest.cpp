@@ -2,10 +2,12 @@
 #include "capture/Lens.h"
 #include "island/HubFixture.h"
 #include "platform/x11/PopplerPdfReader.h"
+#include "platform/x11/ReadingModule.h"
 #include "platform/x11/TesseractRecognizer.h"
 #include "shell/Store.h"
 #include "support/TestEnv.h"
 
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
@@ -106,6 +108,42 @@ TEST_F(RealLensTest, AScannedPdfIsReadFromItsFirstPageOnly) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->width(), 1600); // a wide page fits the width
     EXPECT_EQ(lens.pdfText(path), "Page one here");
+}
+
+// The app reaches both engines through a module opened on first use.
+TEST(ReadingModule, OpensOnFirstUseAndReadsAsTheEnginesDo) {
+    testing_support::ScratchDir scratch;
+    const std::string pdfPath = scratch.file("scan.pdf");
+    ASSERT_TRUE(Lens::writePDF({lines({"Page one here"}, Qt::black, Qt::white)}, pdfPath));
+
+    platform::ReadingModule module({scratch.file("nowhere.so"), TULO_READING_MODULE_PATH});
+    platform::LoadedTextRecognizer recognizer(module);
+    platform::LoadedPdfReader pdf(module);
+    EXPECT_FALSE(module.loaded());
+    EXPECT_EQ(recognizer.recognize(lines({"Quick brown fox"}, Qt::black, Qt::white), 0), "Quick brown fox");
+    EXPECT_TRUE(module.loaded());
+    const auto page = pdf.firstPage(pdfPath, QSizeF(1600, 2000));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->width(), 1600);
+    EXPECT_EQ(pdf.text(pdfPath, 100), "");
+    EXPECT_EQ(pdf.text(scratch.file("missing.pdf"), 100), std::nullopt);
+}
+
+TEST(ReadingModule, AModuleThatDoesNotLoadReadsNothing) {
+    testing_support::ScratchDir scratch;
+    const std::string notAModule = scratch.file("fake.so");
+    {
+        QFile f(QString::fromStdString(notAModule));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a library");
+    }
+    platform::ReadingModule module({scratch.file("nowhere.so"), notAModule});
+    platform::LoadedTextRecognizer recognizer(module);
+    platform::LoadedPdfReader pdf(module);
+    EXPECT_EQ(recognizer.recognize(lines({"Quick brown fox"}, Qt::black, Qt::white), 0), std::nullopt);
+    EXPECT_EQ(pdf.text(notAModule, 100), std::nullopt);
+    EXPECT_EQ(pdf.firstPage(notAModule, QSizeF(100, 100)), std::nullopt);
+    EXPECT_FALSE(module.loaded());
 }
 
 } // namespace
