@@ -35,7 +35,7 @@ void dropPartialTail(std::string& s) {
             len = 3;
         else if ((c & 0xF8) == 0xF0)
             len = 4;
-        if (len > back) s.resize(n - back);
+        if (len > back) s.erase(s.begin() + static_cast<std::ptrdiff_t>(n - back), s.end());
         return;
     }
 }
