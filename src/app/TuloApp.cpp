@@ -239,11 +239,12 @@ void TuloApp::launch(bool statusItem) {
     if (!p_->island) {
         p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
         // A drop on the island goes to capture, which answers at once whether it takes it.
-        p_->island->controller().onDrop = [this](const QList<QUrl>& urls, const QString& text) {
+        p_->island->controller().onDrop = [this](const QList<QUrl>& urls, const QString& text,
+                                                   const QByteArray& image) {
             std::vector<std::string> links;
             for (const QUrl& u : urls)
                 links.push_back(u.toString(QUrl::FullyEncoded).toStdString());
-            return p_->capture.accept(links, text.toStdString());
+            return p_->capture.accept(links, text.toStdString(), image.toStdString());
         };
     }
     if (!p_->quitSignals) {

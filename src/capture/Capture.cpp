@@ -138,6 +138,14 @@ bool Capture::accept(const std::vector<std::string>& urls, const std::string& te
     return accept(std::move(loads));
 }
 
+bool Capture::accept(const std::vector<std::string>& urls, const std::string& text, std::string image) {
+    if (!urls.empty() || image.empty()) return accept(urls, text);
+    std::vector<Load> loads;
+    loads.push_back(
+        [image = std::move(image)](auto done) mutable { done(Payload::image(std::move(image))); });
+    return accept(std::move(loads));
+}
+
 bool Capture::accept(std::vector<Load> loads) {
     if (loads.empty()) return false;
     // What the drop's loads give, in the order they finish; stored when the last one answers.

@@ -34,7 +34,7 @@ public:
     };
 
     struct Deps {
-        Hub& hub; // not used before the first call
+        Hub& hub;                      // not used before the first call
         std::function<Store&()> store; // asked at each use: the store is made when start-up starts it
         services::Context& context;
         services::Browsers& browsers;
@@ -52,6 +52,8 @@ public:
     void captureNow() override;
     // What a drop carries: its addresses (file URLs or links) and its text, in that order.
     bool accept(const std::vector<std::string>& urls, const std::string& text) override;
+    // The same with a picture's bytes: addresses first, then the picture, then the text.
+    bool accept(const std::vector<std::string>& urls, const std::string& text, std::string image);
     // Drops whose items finish loading one by one: each `load` answers once, in any order.
     using Load = std::function<void(std::function<void(std::optional<Payload>)> done)>;
     bool accept(std::vector<Load> loads);

@@ -168,13 +168,14 @@ void IslandController::frontWindowChanged() {
     if (hub_.phase() == Phase::open && !hub_.hovering() && hub_.sheet().empty()) hub_.collapse();
 }
 
-bool IslandController::drop(const QVariant& urlList, const QString& text) {
+bool IslandController::drop(const QVariant& urlList, const QString& text, const QByteArray& image) {
     QList<QUrl> urls;
     if (urlList.canConvert<QList<QUrl>>()) urls = urlList.value<QList<QUrl>>();
     if (urls.isEmpty())
         for (const QVariant& u : urlList.toList())
             if (u.toUrl().isValid()) urls.push_back(u.toUrl());
-    const bool taken = (urls.isEmpty() && text.isEmpty()) ? false : (onDrop && onDrop(urls, text));
+    const bool taken =
+        (urls.isEmpty() && text.isEmpty() && image.isEmpty()) ? false : (onDrop && onDrop(urls, text, image));
     hub_.setDropTargeted(false);
     // A refused drop would otherwise leave the drop zone up until the next drag.
     if (!taken) hub_.endDropSoon();

@@ -59,7 +59,8 @@ public:
         hosting_->naturalScrolling = std::move(natural);
     }
     // Hands dropped files, links or text to capture; answers whether it took them.
-    std::function<bool(const QList<QUrl>& urls, const QString& text)> onDrop;
+    // What a drop carries: its addresses, its text, and a picture's bytes when it offers one.
+    std::function<bool(const QList<QUrl>& urls, const QString& text, const QByteArray& image)> onDrop;
     // The app switched to another window.
     void frontWindowChanged();
 
@@ -70,7 +71,7 @@ public:
     geo::Rect bodyFrame() const;
 
     // From the views.
-    Q_INVOKABLE bool drop(const QVariant& urls, const QString& text);
+    Q_INVOKABLE bool drop(const QVariant& urls, const QString& text, const QByteArray& image = {});
 
 private:
     Fit::Inputs fitInputs() const;

@@ -216,3 +216,13 @@ TEST_F(CaptureTest, OpeningAndCopyingItems) {
     capture().open(pic);
     EXPECT_EQ(shownTitle(), "That file moved");
 }
+
+TEST_F(CaptureTest, ADroppedPictureWithoutAnAddressIsKeptAsAPicture) {
+    ASSERT_TRUE(capture().accept({}, "caption", pngBytes()));
+    ASSERT_EQ(store().items().size(), 1u);
+    EXPECT_EQ(store().items()[0].kind, CaptureItem::Kind::image);
+    // An address in the same drop wins, as it does for every dropped thing.
+    ASSERT_TRUE(capture().accept({"https://example.com/pic.png"}, "", pngBytes()));
+    EXPECT_EQ(store().items()[0].kind, CaptureItem::Kind::link);
+    EXPECT_FALSE(capture().accept({}, "", ""));
+}

@@ -183,7 +183,7 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     testing_support::writeAll(file.toStdString(), "hello");
     QList<QUrl> dropped;
     bool called = false;
-    island->onDrop = [&](const QList<QUrl>& urls, const QString&) {
+    island->onDrop = [&](const QList<QUrl>& urls, const QString&, const QByteArray&) {
         called = true;
         dropped = urls;
         return false; // not taken: the drop zone closes on its own

@@ -90,30 +90,43 @@ Item {
     // What a drag from another app carries is read when it comes over the island: on X11 the
     // data asked for again at the drop can come back empty (the source is already finishing),
     // while the same drag's data read on entering is complete.
+    // The bytes of a picture a drag offers (PNG first), or null.
+    function pictureOf(drag) {
+        for (const type of ["image/png", "image/jpeg"])
+            if (drag.formats.indexOf(type) >= 0) return drag.getDataAsArrayBuffer(type)
+        return null
+    }
+
     DropArea {
         anchors.fill: parent
         keys: ["text/uri-list", "text/plain", "text/x-moz-url", "image/png", "image/jpeg"]
         property var offeredUrls: []
         property string offeredText: ""
+        property var offeredImage: null
         onEntered: (drag) => {
             offeredUrls = drag.urls
             offeredText = drag.hasText ? drag.text : ""
+            offeredImage = body.pictureOf(drag)
             body.hub.dropTargeted = true
         }
         onExited: {
             offeredUrls = []
             offeredText = ""
+            offeredImage = null
             body.hub.dropTargeted = false
         }
         onDropped: (drop) => {
             // Asked for again at the drop, the source may not answer before the request times
             // out (seconds, with the island frozen), and then with nothing.
-            const offered = offeredUrls.length > 0 || offeredText !== ""
+            const offered = offeredUrls.length > 0 || offeredText !== "" || offeredImage !== null
             const urls = offered ? offeredUrls : drop.urls
             const text = offered ? offeredText : (drop.hasText ? drop.text : "")
+            const image = offered ? offeredImage : body.pictureOf(drop)
             offeredUrls = []
             offeredText = ""
-            drop.accepted = body.controller.drop(urls, text)
+            offeredImage = null
+            drop.accepted = image !== null ? body.controller.drop(urls, text, image)
+                                           : body.controller.drop(urls, text)
         }
     }
 }
