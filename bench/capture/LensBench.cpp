@@ -1,9 +1,20 @@
 // Budgets: recognition's first use (thread start and engine init) under 200 ms once; a
 // 1200x300 two-line picture under 100 ms with process CPU no more than 1.1x wall, light on dark
 // under 110 ms; resident memory grows by at most 40 MB, and only after first use. A PDF of five
-// 1920x1080 screenshots under 400 ms on the worker.
+// 1920x1080 screenshots under 400 ms on the worker and under 5 ms on the main thread (the call,
+// then the new tray item, the sheet and the sound once the worker is done).
+#include "base/Defaults.h"
+#include "base/ManualScheduler.h"
 #include "capture/Lens.h"
+#include "island/Engine.h"
+#include "island/Hub.h"
+#include "island/services/StandIns.h"
+#include "platform/fake/FakeHaptics.h"
+#include "platform/fake/FakePdfReader.h"
+#include "platform/fake/FakeSounds.h"
+#include "platform/fake/FakeTextRecognizer.h"
 #include "platform/x11/TesseractRecognizer.h"
+#include "shell/Store.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -89,6 +100,46 @@ void BM_PdfOfFiveScreenshots(benchmark::State& state) {
         benchmark::DoNotOptimize(Lens::writePDF(shots, target));
 }
 BENCHMARK(BM_PdfOfFiveScreenshots)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PdfOnTheMainThread(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        QImage shot(1920, 1080, QImage::Format_RGB32);
+        shot.fill(QColor(30 + i * 20, 90, 160));
+        paths.push_back(dir.filePath(QStringLiteral("shot %1.png").arg(i)).toStdString());
+        shot.save(QString::fromStdString(paths.back()));
+    }
+    base::ManualScheduler clock;
+    base::MemoryDefaults defaults;
+    platform::FakeSounds sounds;
+    platform::FakeHaptics haptics;
+    services::StandIns standIns;
+    Engine engine(standIns.neighbours(), clock);
+    Hub hub(Hub::Deps{clock, defaults, engine, standIns.neighbours(), sounds, haptics,
+                      [](const std::string&) { return IslandGeometry{}; }});
+    Store store(dir.filePath(QStringLiteral("data")).toStdString(), clock);
+    platform::FakeTextRecognizer recognizer;
+    platform::FakePdfReader pdf;
+    Lens::Work worker, main;
+    Lens lens(Lens::Deps{hub,
+                         [&]() -> Store& { return store; },
+                         recognizer,
+                         pdf,
+                         sounds,
+                         clock,
+                         [&](Lens::Work w) { worker = std::move(w); },
+                         [&](Lens::Work w) { main = std::move(w); },
+                         {}});
+    for (auto _ : state) {
+        lens.makePDF(paths);
+        state.PauseTiming();
+        worker();
+        state.ResumeTiming();
+        main();
+    }
+}
+BENCHMARK(BM_PdfOnTheMainThread)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
