@@ -1,7 +1,9 @@
 #include "app/TrayIcon.h"
 
+#include "island/PanelSlots.h"
 #include "shell/style/Symbols.h"
 
+#include <QCursor>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
@@ -94,6 +96,11 @@ TrayIcon::TrayIcon(Hooks hooks, QObject* parent)
     // that shows it, and the tray's menu is in none. The open menu takes the key itself.
     auto* quitKey = new QShortcut(quit->shortcut(), menu_.get());
     connect(quitKey, &QShortcut::activated, quit, &QAction::trigger);
+
+    // The panel's settings button opens the same menu at the pointer: without a tray host it is
+    // the one way to the menu.
+    connect(&PanelSlots::instance(), &PanelSlots::menuRequested, this,
+            [this] { menu_->popup(QCursor::pos()); });
 
     icon_ = new QSystemTrayIcon(statusSymbol(), this);
     icon_->setToolTip(QStringLiteral("Tulo"));

@@ -2,7 +2,8 @@
 // The status item: an icon in the desktop's tray with the app's menu. The app runs without a
 // tray too (bare X servers have none); then the icon simply is not shown. The menu's tree is
 // built once from `MenuModel`; each opening refreshes its checks, the focus title and the
-// recipe, desk and crew submenus.
+// recipe, desk and crew submenus. The panel's settings button opens the same menu with a right
+// click, so it is reachable on a desktop without a tray host too.
 #include "app/MenuModel.h"
 
 #include <QObject>

@@ -23,8 +23,13 @@ public:
     QObject* clips() const { return clips_; }
     void setClips(QObject* clips);
 
+    // The app's menu, asked for from the panel (the settings button's right click): the same
+    // menu as the tray's, so it stays reachable on a desktop without a tray host.
+    Q_INVOKABLE void openMenu() { emit menuRequested(); }
+
 signals:
     void clipsChanged();
+    void menuRequested();
 
 private:
     PanelSlots() = default;

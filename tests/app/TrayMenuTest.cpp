@@ -1,9 +1,11 @@
 // The tray's QMenu drawn from the menu's data: built once, refreshed on opening, outside names
 // kept literal, the Ctrl+Alt hints, and each row handing its own data to the actions.
 #include "app/TrayIcon.h"
+#include "island/PanelSlots.h"
 #include "shell/Recipe.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,20 @@ TEST(TrayMenuTest, OpeningRefreshesChecksAndLiveSubmenusAndRowsCarryTheirData) {
     quit->trigger();
     EXPECT_TRUE(quitAsked);
     EXPECT_EQ(ran.size(), 2u);
+}
+
+TEST(TrayMenuTest, ThePanelsMenuRequestOpensTheSameMenuFreshAtThePointer) {
+    MenuState state;
+    TrayIcon tray({[&] { return state; }, {}});
+    QMenu* menu = tray.menu();
+    ASSERT_FALSE(menu->isVisible());
+    state.openAtLogin = true;
+    QCursor::setPos(400, 300);
+    PanelSlots::instance().openMenu();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(row(menu, QStringLiteral("Open at login"))->isChecked()) << "refreshed on opening";
+    EXPECT_TRUE(menu->geometry().contains(QCursor::pos())) << "at the pointer";
+    menu->hide();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "island/HubFixture.h"
 #include "island/NowModel.h"
 #include "island/PanelModel.h"
+#include "island/PanelSlots.h"
 #include "island/Studio.h"
 #include "island/ToolTips.h"
 #include "shell/style/Look.h"
@@ -349,11 +350,11 @@ protected:
             if (QQuickItem* found = byName(child, name)) return found;
         return nullptr;
     }
-    void click(QQuickItem* item) {
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, at, window.mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QMouseEvent e(type, at, window.mapToGlobal(at), button,
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&window, &e);
         }
     }
@@ -433,6 +434,34 @@ TEST_F(PanelView, TabsSwitchAndTheMicShowsACameraInUseAsLive) {
     EXPECT_EQ(hub().tab(), Tab::tray);
     EXPECT_TRUE(tray->property("on").toBool());
     EXPECT_TRUE(byName(root.get(), QStringLiteral("trayTab")));
+}
+
+TEST_F(PanelView, TheSettingsButtonsRightClickAsksForTheMenuAndItsLeftClickForThePage) {
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        int menus, pages;
+    };
+    const std::vector<Case> cases{
+        {"right click: the menu", Qt::RightButton, 1, 0},
+        {"left click: the settings page", Qt::LeftButton, 0, 1},
+        {"middle click: nothing", Qt::MiddleButton, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int menus = 0, pages = 0;
+        const auto asked =
+            QObject::connect(&PanelSlots::instance(), &PanelSlots::menuRequested, [&] { ++menus; });
+        PanelModel::setStudioOpener([&](Hub&) { ++pages; });
+        hub().open(true);
+        ASSERT_TRUE(load()) << c.name;
+        QQuickItem* button = byName(root.get(), QStringLiteral("settingsButton"));
+        ASSERT_TRUE(button) << c.name;
+        click(button, c.button);
+        QObject::disconnect(asked);
+        PanelModel::setStudioOpener({});
+        EXPECT_EQ(menus, c.menus) << c.name;
+        EXPECT_EQ(pages, c.pages) << c.name;
+    }
 }
 
 } // namespace

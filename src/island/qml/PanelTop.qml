@@ -51,6 +51,13 @@ Item {
                 size: 26
                 onClicked: bar.model.openStudio()
             }
+            // The right click opens the app's menu, also where no tray shows it.
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -4
+                acceptedButtons: Qt.RightButton
+                onClicked: PanelSlots.openMenu()
+            }
             HoverHandler {
                 onHoveredChanged: ToolTips.hover(parent, bar.model.studioTooltip, hovered)
             }
