@@ -150,10 +150,7 @@ struct TuloApp::Parts {
         {}}};
     Watch watch{Watch::Deps{hub,
                             scheduler,
-                            [](const std::string& bundleID) {
-                                // The desktop seam cannot raise another app's windows yet.
-                                base::log("jump back to " + bundleID + ": not available on this desktop yet");
-                            },
+                            [this](const std::string& bundleID) { apps.activate(bundleID); },
                             {}}};
     Arrivals arrivals{Arrivals::Deps{
         hub, scheduler, folders, icons, capture, lens, standIns.neighbours().explainer,

@@ -35,6 +35,12 @@ public:
     virtual std::vector<std::string> windowTitles(const std::string& bundleID) = 0;
     // The desktop entry that starts the app, when one is installed.
     virtual std::optional<DesktopEntry> entry(const std::string& bundleID) = 0;
+    // Asks the window manager to bring the app's window to the front; false when the app has no
+    // managed window (nothing is started).
+    virtual bool activate(const std::string& bundleID) {
+        (void)bundleID;
+        return false;
+    }
 };
 
 } // namespace platform

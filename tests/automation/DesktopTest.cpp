@@ -181,6 +181,12 @@ TEST_F(DesktopFixture, ActivationsFillContextFromTheDesktopEntryAndOwnWindowsCha
     EXPECT_EQ(apps.windowTitles("tuloprobe"), std::vector<std::string>{"Probe document"});
     ASSERT_TRUE(apps.entry("tuloprobe"));
     EXPECT_EQ(apps.entry("tuloprobe")->exec, "key_probe %U");
+
+    // Jumping back to an app raises its window; an app without a window is not started.
+    ASSERT_TRUE(apps.activate("tuloprobe"));
+    ASSERT_TRUE(waitFor([&] { return context.appName() == "Probe Pad"; }));
+    EXPECT_FALSE(apps.activate("org.mozilla.firefox"));
+    EXPECT_FALSE(apps.activate(""));
 }
 
 TEST_F(DesktopFixture, ChordsArriveWithExactlyTheirModifiers) {

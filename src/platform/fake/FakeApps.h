@@ -24,6 +24,11 @@ public:
         auto it = titles.find(bundleID);
         return it == titles.end() ? std::vector<std::string>{} : it->second;
     }
+    std::vector<std::string> activated; // what activate() was asked for, in order
+    bool activate(const std::string& bundleID) override {
+        activated.push_back(bundleID);
+        return running.count(bundleID) > 0;
+    }
     std::optional<DesktopEntry> entry(const std::string& bundleID) override {
         auto it = entries.find(bundleID);
         if (it == entries.end()) return std::nullopt;

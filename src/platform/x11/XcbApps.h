@@ -29,6 +29,7 @@ public:
     bool isRunning(const std::string& bundleID) override;
     std::vector<std::string> windowTitles(const std::string& bundleID) override;
     std::optional<DesktopEntry> entry(const std::string& bundleID) override;
+    bool activate(const std::string& bundleID) override;
 
     // X round trips made so far (for the benchmark's budget).
     int roundTrips() const { return roundTrips_; }
