@@ -17,7 +17,7 @@
 #include <QUrl>
 
 ShellMenu::ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Scheduler& scheduler,
-                     base::Defaults& defaults, QObject* parent)
+                     base::Defaults& defaults, std::function<void()> showFit, QObject* parent)
     : QObject(parent), hub_(hub), neighbours_(neighbours), defaults_(defaults),
       login_(LoginItem::forThisProgram()) {
     actions_ = std::make_unique<MenuActions>(MenuActions::Deps{
@@ -43,7 +43,7 @@ ShellMenu::ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Sch
                 QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
             });
         },
-        {},
+        std::move(showFit),
         {},
         [](const std::string& id) { return Store::shared().workspace(id); }});
 }

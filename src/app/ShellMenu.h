@@ -6,6 +6,7 @@
 #include "app/MenuModel.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class Hub;
@@ -20,8 +21,9 @@ struct Neighbours;
 class ShellMenu : public QObject {
     Q_OBJECT
 public:
+    // `showFit` shows the fit card ("Adjust fit…").
     ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Scheduler& scheduler,
-              base::Defaults& defaults, QObject* parent = nullptr);
+              base::Defaults& defaults, std::function<void()> showFit = {}, QObject* parent = nullptr);
     ~ShellMenu() override;
 
     MenuState state() const;

@@ -24,6 +24,7 @@
 #include "companion/Focus.h"
 #include "companion/XcbActivations.h"
 #include "island/Engine.h"
+#include "island/FitCalibration.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
 #include "island/IslandWindow.h"
@@ -184,7 +185,9 @@ struct TuloApp::Parts {
                       [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
     // The Ctrl+Alt keys on an X connection of their own, and the tray menu's live side.
     platform::XcbGlobalKeys globalKeys;
-    ShellMenu shellMenu{hub, neighbours, scheduler, defaults};
+    // The card that lines the island up with another app's pill, shown from the menu.
+    FitCalibration fit{FitCalibration::Deps{hub, defaults, haptics, desktop.screens, desktop.x}};
+    ShellMenu shellMenu{hub, neighbours, scheduler, defaults, [this] { fit.show(); }};
     AppDelegate delegate{AppDelegate::Parts{
         hub, engine, neighbours, scheduler, defaults,
         [](const std::string& name) { return Store::shared().workspaceNamed(name); }, &globalKeys,
