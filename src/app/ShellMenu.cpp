@@ -36,8 +36,9 @@ ShellMenu::ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Sch
         [this] { return login_.on(); },
         [this](bool on) { return login_.set(on); },
         [] { return Watch::installLine(); },
-        [] { base::log("permissions window: not built on this desktop yet"); },
-        [] { base::log("check for updates: not built on this desktop yet"); },
+        // Until they are built, the user hears why nothing opens, as from every stand-in.
+        [this] { notYet("The permissions walkthrough"); },
+        [this] { notYet("Checking for updates"); },
         [this] {
             Studio::open(hub_, defaults_, [](const std::string& url) {
                 QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
@@ -49,6 +50,11 @@ ShellMenu::ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Sch
 }
 
 ShellMenu::~ShellMenu() = default;
+
+void ShellMenu::notYet(const std::string& what) {
+    base::log(what + ": not available yet");
+    hub_.say("Not available yet", what + " comes with a later update.", "hourglass");
+}
 
 MenuState ShellMenu::state() const {
     MenuState s;

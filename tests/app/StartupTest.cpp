@@ -111,3 +111,39 @@ TEST(Startup, SecondLaunchHandsItsLinkToTheFirstAndExits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Startup, MenuRowsNotBuiltYetSayWhyNothingOpens) {
+    TuloApp tulo;
+    tulo.launch();
+    ASSERT_NE(tulo.delegate().statusItem(), nullptr);
+    Hub& hub = tulo.hub();
+    std::vector<std::string> said;
+    QObject::connect(&hub, &Hub::alertChanged, [&] {
+        if (hub.alert()) said.push_back(hub.alert()->detail);
+    });
+    QMenu* menu = tulo.delegate().statusItem()->menu();
+    emit menu->aboutToShow();
+    for (const QString& text : {QStringLiteral("Permissions…"), QStringLiteral("Check for updates…")}) {
+        QAction* row = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == text) row = a;
+        ASSERT_NE(row, nullptr) << text.toStdString();
+        row->trigger();
+    }
+    const auto heard = [&](const char* detail) {
+        return std::find(said.begin(), said.end(), detail) != said.end();
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(20000); // a safety net, not a timing check
+    while (!(heard("The permissions walkthrough comes with a later update.") &&
+             heard("Checking for updates comes with a later update.")) &&
+           deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(heard("The permissions walkthrough comes with a later update."));
+    EXPECT_TRUE(heard("Checking for updates comes with a later update."));
+}
+
+} // namespace
