@@ -63,6 +63,9 @@ MenuState ShellMenu::state() const {
     s.openAtLogin = login_.on();
     s.focusRunning = neighbours_.focus.running();
     s.crewCodes = neighbours_.crew.codes();
+    for (const std::string& code : s.crewCodes)
+        if (auto title = neighbours_.crew.boardTitle(code)) s.boards.push_back({code, *title});
+    s.crewName = neighbours_.crew.name();
     for (const Workspace& w : Store::shared().workspaces())
         s.desks.push_back({w.id, w.name});
     return s;

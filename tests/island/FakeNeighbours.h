@@ -4,6 +4,7 @@
 #include "island/services/Neighbours.h"
 #include "shell/Recipe.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -210,7 +211,15 @@ struct FakeCrew final : services::Crew {
     CallLog& log;
     std::vector<std::string> codesValue;
     bool boards = false;
+    std::map<std::string, std::string> titles; // board titles by code
+    std::optional<std::string> nameValue;
     explicit FakeCrew(CallLog& l) : log(l) {}
+    std::optional<std::string> boardTitle(const std::string& code) const override {
+        auto it = titles.find(code);
+        if (it == titles.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::string> name() const override { return nameValue; }
     std::vector<std::string> codes() const override { return codesValue; }
     bool hasBoards() const override { return boards; }
     void sync() override { log.note("crew.sync"); }

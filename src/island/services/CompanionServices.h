@@ -53,6 +53,10 @@ public:
     virtual std::vector<std::string> codes() const = 0;
     // Whether the last sync brought any board.
     virtual bool hasBoards() const = 0;
+    // The title of a crew's board once it has been fetched; none before (the menu shows the code).
+    virtual std::optional<std::string> boardTitle(const std::string& /*code*/) const { return std::nullopt; }
+    // The user's name on the leaderboards, once chosen.
+    virtual std::optional<std::string> name() const { return std::nullopt; }
     virtual void sync() = 0;
     virtual void tick(base::WallTime now) = 0;
     virtual void create() = 0;
