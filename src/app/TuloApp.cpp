@@ -48,8 +48,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
 #include <QScreen>
@@ -78,18 +78,28 @@ struct TuloApp::Parts {
         automation::appTable(),
         [this](std::uint32_t w) { return desktop.x.isOwnWindow(platform::WindowStack::WindowId(w)); },
         base::app::bundleId};
-    automation::Context context{automation::Context::Deps{
-        apps, scheduler, [this] { return keySender.available(); }, [this] { return hub.config().agents; },
-        [this] { neighbours.agents.sample(true); }, [](const std::string& id) { return Browsers::isBrowser(id); },
-        base::app::bundleId, {}}};
+    automation::Context context{
+        automation::Context::Deps{apps,
+                                  scheduler,
+                                  [this] { return keySender.available(); },
+                                  [this] { return hub.config().agents; },
+                                  [this] { neighbours.agents.sample(true); },
+                                  [](const std::string& id) { return Browsers::isBrowser(id); },
+                                  base::app::bundleId,
+                                  {}}};
     automation::Keys keys{automation::Keys::Deps{
-        keySender, mediaPlayers, haptics, scheduler, [this] { return context.kind(); },
-        [this](const automation::Notice& n) { say(n); }, [this] { context.refreshTrust(); },
+        keySender,
+        mediaPlayers,
+        haptics,
+        scheduler,
+        [this] { return context.kind(); },
+        [this](const automation::Notice& n) { say(n); },
+        [this] { context.refreshTrust(); },
         [this] { capture.captureNow(); },
         {automation::appTable().commandUsual, automation::appTable().commandTerminal}}};
     automation::BrowserTabs browsers{automation::BrowserTabs::Deps{
-        apps, scripts, scheduler, QDir::homePath().toStdString(), [this](const automation::Notice& n) { say(n); },
-        [this] { return context.bundleID(); },
+        apps, scripts, scheduler, QDir::homePath().toStdString(),
+        [this](const automation::Notice& n) { say(n); }, [this] { return context.bundleID(); },
         [](const std::string& url) -> std::optional<std::string> {
             auto d = ClipDecoder::link(url);
             return d ? d->copy : std::nullopt;
@@ -102,35 +112,38 @@ struct TuloApp::Parts {
 
     // Clipboard and capture. They call the hub, made below, only once the app runs.
     platform::XcbClipboardReader clipboardReader;
-    Clips clips{Clips::Deps{scheduler, haptics, keys, context,
-                            standIns.neighbours().intuition, hub, Clips::defaultDir()}};
-    Capture capture{Capture::Deps{hub,
-                                  []() -> Store& { return Store::shared(); },
-                                  context,
-                                  browsers,
-                                  clipboardReader,
-                                  sounds,
-                                  scheduler,
-                                  [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
-                                  [](const std::string& path) {
-                                      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-                                  },
-                                  {}}};
+    Clips clips{Clips::Deps{scheduler, haptics, keys, context, standIns.neighbours().intuition, hub,
+                            Clips::defaultDir()}};
+    Capture capture{Capture::Deps{
+        hub,
+        []() -> Store& { return Store::shared(); },
+        context,
+        browsers,
+        clipboardReader,
+        sounds,
+        scheduler,
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+        [](const std::string& path) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        },
+        {}}};
     DecodeWatch decodeWatch{DecodeWatch::Deps{
-        scheduler, Clipboard::pasteboard(), clipboardReader, clips, context,
-        standIns.neighbours().intuition, hub,
+        scheduler, Clipboard::pasteboard(), clipboardReader, clips, context, standIns.neighbours().intuition,
+        hub,
         [this](const std::string& text, const std::string& source) {
             capture.store({Capture::Payload::text(text)}, source);
         },
         [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
         [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString(); },
-        [this](std::function<std::optional<Decoded>()> work, std::function<void(std::optional<Decoded>)> then) {
-            QThreadPool::globalInstance()->start([this, work = std::move(work), then = std::move(then)]() mutable {
-                auto result = work();
-                QMetaObject::invokeMethod(
-                    &decodeWatch, [then = std::move(then), result = std::move(result)] { then(result); },
-                    Qt::QueuedConnection);
-            });
+        [this](std::function<std::optional<Decoded>()> work,
+               std::function<void(std::optional<Decoded>)> then) {
+            QThreadPool::globalInstance()->start(
+                [this, work = std::move(work), then = std::move(then)]() mutable {
+                    auto result = work();
+                    QMetaObject::invokeMethod(
+                        &decodeWatch, [then = std::move(then), result = std::move(result)] { then(result); },
+                        Qt::QueuedConnection);
+                });
         }}};
 
     // Text from pictures and PDFs, command-line jobs, new downloads and screenshots.
@@ -166,23 +179,24 @@ struct TuloApp::Parts {
         },
         [] { return base::paths::makeTempFile("tulo-icon", ".png"); }}};
 
-    // AI assist: the Claude Messages API with the user's key, and its key dialog.
-    ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
-                                     [this](const std::string& title, const std::string& detail) {
-                                         hub.say(title, detail, "exclamationmark.triangle.fill", Look::red());
-                                     }}};
-
     // The focus timer and its glowing edge; the glow only keeps the timer until it shows.
     companion::XcbActivations activations;
     companion::EdgeGlow edgeGlow{focus, hub, desktop.screens, desktop.x};
     companion::Focus focus{companion::Focus::Deps{hub, scheduler, defaults, standIns.neighbours().crew,
                                                   standIns.visits(), edgeGlow, activations, {}, {}}};
 
+    // AI assist: the Claude Messages API with the user's key, and its key dialog.
+    ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
+                                     [this](const std::string& title, const std::string& detail) {
+                                         hub.say(title, detail, "exclamationmark.triangle.fill", Look::red());
+                                     }}};
+
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
     Engine engine{neighbours, scheduler};
-    Hub hub{Hub::Deps{scheduler, defaults, engine, neighbours, sounds, haptics,
-                      [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
+    Hub hub{
+        Hub::Deps{scheduler, defaults, engine, neighbours, sounds, haptics,
+                  [this](const std::string& placement) { return desktop.geometry(placement, defaults); }}};
     // The Ctrl+Alt keys on an X connection of their own, and the tray menu's live side.
     platform::XcbGlobalKeys globalKeys;
     // The card that lines the island up with another app's pill, shown from the menu.
@@ -194,12 +208,12 @@ struct TuloApp::Parts {
         [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
     services::Neighbours with(const services::Neighbours& n) {
-        return services::Neighbours{n.shell,     context,     keys,       n.desks,     n.recipes, decodeWatch,
-                                    clips,       capture,     lens,     watch,       arrivals,   n.intuition,
-                                    n.agents,    n.explainer, claude,   n.dictation, n.buddy,   focus,
-                                    n.crew,      n.onAir,     n.awake,  n.music};
+        return services::Neighbours{n.shell,  context,     keys,     n.desks,     n.recipes,  decodeWatch,
+                                    clips,    capture,     lens,     watch,       arrivals,   n.intuition,
+                                    n.agents, n.explainer, claude,   n.dictation, n.buddy,    focus,
+                                    n.crew,   n.onAir,     n.awake,  n.music};
     }
-    std::unique_ptr<IslandWindow> island; // made at launch, kept for the life of the app
+    std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
     std::unique_ptr<QuitSignals> quitSignals; // from launch on
 };
 

@@ -1,13 +1,13 @@
 #include "island/Hub.h"
 
-#include "shell/ConfigStore.h"
-#include "shell/style/Accent.h"
-#include "shell/style/Spectrum.h"
 #include "base/Defaults.h"
 #include "island/Engine.h"
 #include "island/services/Neighbours.h"
 #include "platform/Haptics.h"
 #include "platform/Sounds.h"
+#include "shell/ConfigStore.h"
+#include "shell/style/Accent.h"
+#include "shell/style/Spectrum.h"
 
 #include <QVariantMap>
 #include <algorithm>
