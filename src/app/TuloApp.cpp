@@ -1,8 +1,8 @@
 #include "app/TuloApp.h"
 
+#include "ai/ClaudeAPI.h"
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
-#include "ai/ClaudeAPI.h"
 #include "app/ShellMenu.h"
 #include "automation/AppTable.h"
 #include "automation/BrowserScripts.h"
@@ -162,10 +162,8 @@ struct TuloApp::Parts {
         [](Lens::Work work) { QThreadPool::globalInstance()->start(std::move(work)); },
         [this](Lens::Work work) { QMetaObject::invokeMethod(&lens, std::move(work), Qt::QueuedConnection); },
         {}}};
-    Watch watch{Watch::Deps{hub,
-                            scheduler,
-                            [this](const std::string& bundleID) { apps.activate(bundleID); },
-                            {}}};
+    Watch watch{
+        Watch::Deps{hub, scheduler, [this](const std::string& bundleID) { apps.activate(bundleID); }, {}}};
     Arrivals arrivals{Arrivals::Deps{
         hub, scheduler, folders, icons, capture, lens, standIns.neighbours().explainer,
         []() -> Store& { return Store::shared(); }, &Arrivals::downloadsFolder, &Arrivals::screenshotFolder,
@@ -182,8 +180,15 @@ struct TuloApp::Parts {
     // The focus timer and its glowing edge; the glow only keeps the timer until it shows.
     companion::XcbActivations activations;
     companion::EdgeGlow edgeGlow{focus, hub, desktop.screens, desktop.x};
-    companion::Focus focus{companion::Focus::Deps{hub, scheduler, defaults, standIns.neighbours().crew,
-                                                  standIns.visits(), edgeGlow, activations, {}, {}}};
+    companion::Focus focus{companion::Focus::Deps{hub,
+                                                  scheduler,
+                                                  defaults,
+                                                  standIns.neighbours().crew,
+                                                  standIns.visits(),
+                                                  edgeGlow,
+                                                  activations,
+                                                  {},
+                                                  {}}};
 
     // AI assist: the Claude Messages API with the user's key, and its key dialog.
     ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
@@ -208,10 +213,10 @@ struct TuloApp::Parts {
         [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
     services::Neighbours with(const services::Neighbours& n) {
-        return services::Neighbours{n.shell,  context,     keys,     n.desks,     n.recipes,  decodeWatch,
-                                    clips,    capture,     lens,     watch,       arrivals,   n.intuition,
-                                    n.agents, n.explainer, claude,   n.dictation, n.buddy,    focus,
-                                    n.crew,   n.onAir,     n.awake,  n.music};
+        return services::Neighbours{n.shell,  context,     keys,    n.desks,     n.recipes, decodeWatch,
+                                    clips,    capture,     lens,    watch,       arrivals,  n.intuition,
+                                    n.agents, n.explainer, claude,  n.dictation, n.buddy,   focus,
+                                    n.crew,   n.onAir,     n.awake, n.music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
     std::unique_ptr<QuitSignals> quitSignals; // from launch on
@@ -254,7 +259,7 @@ void TuloApp::launch(bool statusItem) {
         p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
         // A drop on the island goes to capture, which answers at once whether it takes it.
         p_->island->controller().onDrop = [this](const QList<QUrl>& urls, const QString& text,
-                                                   const QByteArray& image) {
+                                                 const QByteArray& image) {
             std::vector<std::string> links;
             for (const QUrl& u : urls)
                 links.push_back(u.toString(QUrl::FullyEncoded).toStdString());

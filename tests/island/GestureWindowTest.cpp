@@ -10,6 +10,7 @@
 #include "island/IslandController.h"
 #include "island/IslandPanel.h"
 #include "island/IslandWindow.h"
+#include "island/RealIslandFixture.h"
 #include "platform/fake/FakeHaptics.h"
 #include "platform/fake/FakeSounds.h"
 
@@ -32,38 +33,10 @@ Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 4000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void settle(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-void xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(5000);
-}
-
-// Device motion (XTest), which hover and a held press follow; xdotool's moves are warps.
-void moveTo(int x, int y) {
-    static xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(x), std::int16_t(y), 0);
-    xcb_flush(c);
-    settle(30);
-}
+using testing_support::moveTo;
+using testing_support::settle;
+using testing_support::waitFor;
+using testing_support::xdotool;
 
 QQuickItem* byName(QQuickItem* item, const QString& name) {
     if (!item) return nullptr;

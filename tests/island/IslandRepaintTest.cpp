@@ -10,6 +10,7 @@
 #include "island/IslandLayout.h"
 #include "island/IslandPanel.h"
 #include "island/IslandShape.h"
+#include "island/RealIslandFixture.h"
 #include "platform/fake/FakeHaptics.h"
 #include "platform/fake/FakeSounds.h"
 #include "platform/x11/QtScreens.h"
@@ -34,15 +35,10 @@ Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 4000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testing_support::moveTo;
+using testing_support::settle;
+using testing_support::waitFor;
+using testing_support::xdotool;
 
 // The window's contents as the X server holds them, alpha included (a 32-bit window).
 QImage xContents(QWindow& w) {
@@ -66,41 +62,8 @@ QImage xContents(QWindow& w) {
     return copy;
 }
 
-class IslandRepaint : public ::testing::Test {
+class IslandRepaint : public testing_support::RealIslandFixture {
 protected:
-    base::QtScheduler& clock = base::QtScheduler::shared();
-    base::MemoryDefaults defaults;
-    testing_support::FakeNeighbours fakes;
-    platform::FakeSounds sounds;
-    platform::FakeHaptics haptics;
-    platform::XcbDesktop desktop;
-    platform::QtScreens screens;
-    Engine engine{fakes.neighbours, clock};
-    QQmlEngine qml;
-    std::unique_ptr<Hub> hub;
-    std::unique_ptr<IslandController> island;
-
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        registerLookQml();
-        hub = std::make_unique<Hub>(Hub::Deps{clock, defaults, engine, fakes.neighbours, sounds, haptics,
-                                              [this](const std::string& placement) {
-                                                  GeometryInputs in;
-                                                  in.screens = screens.screens();
-                                                  in.mainIndex = screens.mainIndex();
-                                                  in.windows = &desktop;
-                                                  in.fit = IslandFit::read(defaults);
-                                                  return IslandGeometry::current(placement, in);
-                                              }});
-        island = std::make_unique<IslandController>(
-            IslandController::Deps{*hub, clock, desktop, desktop, screens, qml});
-        ASSERT_TRUE(waitFor([&] { return island->panel().isExposed(); }));
-    }
-    void TearDown() override {
-        island.reset();
-        hub.reset();
-    }
-
     // The island's body: the item the painted outline hangs in.
     QQuickItem* body() {
         std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {

@@ -8,6 +8,7 @@
 #include "island/Hub.h"
 #include "island/IslandController.h"
 #include "island/IslandPanel.h"
+#include "island/RealIslandFixture.h"
 #include "platform/fake/FakeHaptics.h"
 #include "platform/fake/FakeSounds.h"
 #include "platform/x11/QtScreens.h"
@@ -32,40 +33,10 @@ Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 4000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-// Lets the X server, the other client and our event loop catch up.
-void settle(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-void xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(5000);
-}
-
-// Pointer motion as a device makes it (XTest): xdotool's moves are warps, which raise no raw
-// motion events.
-void moveTo(int x, int y) {
-    static xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(x), std::int16_t(y), 0);
-    xcb_flush(c);
-    settle(30);
-}
+using testing_support::moveTo;
+using testing_support::settle;
+using testing_support::waitFor;
+using testing_support::xdotool;
 
 struct Client {
     QProcess p;
@@ -86,40 +57,12 @@ struct Client {
     }
 };
 
-class IslandWindow : public ::testing::Test {
+class IslandWindow : public testing_support::RealIslandFixture {
 protected:
-    base::QtScheduler& clock = base::QtScheduler::shared();
-    base::MemoryDefaults defaults;
-    testing_support::FakeNeighbours fakes;
-    platform::FakeSounds sounds;
-    platform::FakeHaptics haptics;
-    platform::XcbDesktop desktop;
-    platform::QtScreens screens;
-    Engine engine{fakes.neighbours, clock};
-    QQmlEngine qml;
-    std::unique_ptr<Hub> hub;
-    std::unique_ptr<IslandController> island;
-
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        registerLookQml();
-        hub = std::make_unique<Hub>(Hub::Deps{clock, defaults, engine, fakes.neighbours, sounds, haptics,
-                                              [this](const std::string& placement) {
-                                                  GeometryInputs in;
-                                                  in.screens = screens.screens();
-                                                  in.mainIndex = screens.mainIndex();
-                                                  in.windows = &desktop;
-                                                  in.fit = IslandFit::read(defaults);
-                                                  return IslandGeometry::current(placement, in);
-                                              }});
-        island = std::make_unique<IslandController>(
-            IslandController::Deps{*hub, clock, desktop, desktop, screens, qml});
-        ASSERT_TRUE(waitFor([&] { return island->panel().isExposed(); }));
+        RealIslandFixture::SetUp();
+        if (stopped()) return;
         xdotool({"mousemove", "5", "700"});
-    }
-    void TearDown() override {
-        island.reset();
-        hub.reset();
     }
 
     // Our window as the X server's window list reports it.
