@@ -65,6 +65,7 @@ struct FakeDesks final : services::Desks {
     void freezePrompt() override { log.note("desks.freezePrompt"); }
     void renamePrompt(const Workspace&) override { log.note("desks.renamePrompt"); }
     void restore(const Workspace&, std::optional<bool>, bool) override { log.note("desks.restore"); }
+    void freeze(const std::string& name, const Workspace&) override { log.note("desks.freeze " + name); }
 };
 
 struct FakeRecipes final : services::RecipeRunner {

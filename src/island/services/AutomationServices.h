@@ -72,6 +72,8 @@ public:
     virtual void renamePrompt(const Workspace& desk) = 0;
     // `hideOthers` absent: the settings decide.
     virtual void restore(const Workspace& desk, std::optional<bool> hideOthers, bool quiet) = 0;
+    // Snapshots what is open now into `into` (same id, saved under `name`) and reports in an alert.
+    virtual void freeze(const std::string& name, const Workspace& into) = 0;
 };
 
 class RecipeRunner {

@@ -52,6 +52,7 @@ struct StandInDesks final : Desks {
     void freezePrompt() override { v.notYet("Desks"); }
     void renamePrompt(const Workspace&) override { v.notYet("Desks"); }
     void restore(const Workspace&, std::optional<bool>, bool) override { v.notYet("Desks"); }
+    void freeze(const std::string&, const Workspace&) override { v.notYet("Desks"); }
 };
 
 struct StandInRecipes final : RecipeRunner {
