@@ -51,6 +51,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlExtensionPlugin>
 #include <QScreen>
 #include <QThreadPool>
@@ -178,7 +179,13 @@ struct TuloApp::Parts {
         [] { return base::paths::makeTempFile("tulo-icon", ".png"); }}};
 
     // The focus timer and its glowing edge; the glow only keeps the timer until it shows.
-    companion::XcbActivations activations;
+    // Activations name an app as its desktop entry does ("Slack", "Firefox Web Browser"): the
+    // entries are indexed once, at the first activation, as the front-app tracker does.
+    companion::XcbActivations activations{
+        [entries = std::optional<std::vector<platform::DesktopEntry>>()](const std::string& cls) mutable {
+            if (!entries) entries = platform::indexDesktopEntries(QLocale::system().name().toStdString());
+            return automation::appTable().resolve(cls, *entries).name;
+        }};
     companion::EdgeGlow edgeGlow{focus, hub, desktop.screens, desktop.x};
     companion::Focus focus{companion::Focus::Deps{hub,
                                                   scheduler,

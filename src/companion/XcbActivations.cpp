@@ -25,7 +25,7 @@ constexpr std::size_t classLimit = 256; // bytes of WM_CLASS read
 
 } // namespace
 
-XcbActivations::XcbActivations(QObject* parent) : QObject(parent) {
+XcbActivations::XcbActivations(Namer namer, QObject* parent) : QObject(parent), namer_(std::move(namer)) {
     c_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c_)) {
         xcb_disconnect(c_);
@@ -93,7 +93,9 @@ void XcbActivations::report() {
     lastActive_ = *active;
     const std::int64_t pid = cardinal(*active, pidAtom_).value_or(0);
     if (pid == ::getpid()) return;
-    if (handler_) handler_(windowClass(*active), pid);
+    if (!handler_) return;
+    const std::string cls = windowClass(*active);
+    handler_(namer_ && !cls.empty() ? namer_(cls) : cls, pid);
 }
 
 void XcbActivations::hide(std::int64_t pid) {

@@ -1,12 +1,14 @@
 #pragma once
 // App activations on X11, on a connection of its own: each change of the root window's
 // _NET_ACTIVE_WINDOW reports the newly active window's app by its WM_CLASS class and its
-// _NET_WM_PID; windows of this process never count. Hiding iconifies every managed top-level
+// _NET_WM_PID, named by `Namer` (the desktop entry's Name for a class); windows of this process
+// never count. Hiding iconifies every managed top-level
 // window of a process (ICCCM WM_CHANGE_STATE to IconicState). Main thread only.
 #include "companion/Focus.h"
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +21,9 @@ namespace companion {
 class XcbActivations final : public QObject, public Activations {
     Q_OBJECT
 public:
-    explicit XcbActivations(QObject* parent = nullptr);
+    // The name an app is reported by, from its WM_CLASS class; none: the class itself.
+    using Namer = std::function<std::string(const std::string& wmClass)>;
+    explicit XcbActivations(Namer namer = {}, QObject* parent = nullptr);
     ~XcbActivations() override;
 
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
@@ -38,6 +42,7 @@ private:
     std::uint32_t lastActive_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
     Handler handler_;
+    Namer namer_;
 };
 
 } // namespace companion

@@ -5,6 +5,7 @@
 #include "companion/Focus.h"
 #include "companion/XcbActivations.h"
 #include "island/HubFixture.h"
+#include "platform/AppIdentity.h"
 #include "platform/x11/QtScreens.h"
 #include "platform/x11/XcbDesktop.h"
 #include "shell/style/Look.h"
@@ -62,7 +63,14 @@ struct NoGlow final : companion::Glow {
 // Passes the real activations on and remembers which names came, so a test can tell that an
 // activation arrived and was ignored.
 struct Tap final : companion::Activations {
-    companion::XcbActivations real;
+    // Named as the app does: through the identity rules and a desktop entry for the class.
+    companion::XcbActivations real{[](const std::string& cls) {
+        platform::DesktopEntry slack;
+        slack.id = "com.slack.Slack";
+        slack.name = "Slack Chat";
+        slack.startupWMClass = "Slack";
+        return platform::IdentityTable{}.resolve(cls, {slack}).name;
+    }};
     QStringList seen;
     void setHandler(Handler h) override {
         real.setHandler([this, h](const std::string& name, std::int64_t pid) {
@@ -166,7 +174,7 @@ TEST_F(Desktop, ABlocklistedAppComingToTheFrontIsCaughtAndBackToWorkIconifiesIt)
     ASSERT_TRUE(slackApp);
     activate(slack);
     ASSERT_TRUE(waitFor([&] { return hub().alert().has_value(); })) << tap.seen.join(",").toStdString();
-    EXPECT_EQ(shownTitle(), "Slack? 24m of focus left");
+    EXPECT_EQ(shownTitle(), "Slack Chat? 24m of focus left");
     hub().runAlertAction(1); // "Back to work"
     EXPECT_TRUE(waitFor([&] { return cardinal(slack, "WM_STATE") == std::optional<std::uint32_t>(3); }))
         << "not iconified";
@@ -179,7 +187,7 @@ TEST_F(Desktop, ABlocklistedAppComingToTheFrontIsCaughtAndBackToWorkIconifiesIt)
     auto otherApp = probe("Slack", &other);
     ASSERT_TRUE(otherApp);
     activate(other);
-    ASSERT_TRUE(waitFor([&] { return tap.seen.contains("Slack"); }));
+    ASSERT_TRUE(waitFor([&] { return tap.seen.contains("Slack Chat"); }));
     EXPECT_EQ(focus.caught(), 0);
     EXPECT_FALSE(hub().alert());
 }
