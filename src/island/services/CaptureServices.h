@@ -11,6 +11,16 @@ struct CaptureItem;
 
 namespace services {
 
+// One thing a drop carries, copied out of the drag while the source still answers (on X11 the
+// data is fetched from the source during the drag's events and gone after them).
+struct DropItem {
+    enum class Kind { file, url, image, text };
+    Kind kind = Kind::text;
+    std::string value; // file: the local file URL; url: the address; text: the text; image: its type
+    std::string bytes; // image: the encoded picture (PNG or JPEG)
+    bool operator==(const DropItem&) const = default;
+};
+
 class DecodeWatch {
 public:
     virtual ~DecodeWatch() = default;
