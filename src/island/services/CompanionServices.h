@@ -14,6 +14,8 @@ public:
     virtual ~Buddy() = default;
     virtual bool isAdopted() const = 0;
     virtual std::string name() const = 0;
+    // The character's identifier ("tulo", "jax", "byte", "miso").
+    virtual std::string avatar() const { return "tulo"; }
     // Tired when the buddy's energy runs low; nothing otherwise.
     virtual std::optional<Mood> restingMood() const = 0;
     // The first-start greeting: the adoption prompt.

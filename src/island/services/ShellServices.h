@@ -15,6 +15,8 @@ public:
     virtual void offerMove() = 0;
     // Opens the permissions walkthrough unless it is done or nothing is missing.
     virtual void showSetupIfNeeded() = 0;
+    // Opens the permissions walkthrough whatever the permissions are.
+    virtual void showSetup() {}
 };
 
 } // namespace services

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "island/Hub.h"
 
+#include <QMimeData>
 #include <QUrl>
 #include <string>
 
@@ -21,11 +22,14 @@ struct Voice {
 };
 
 struct StandInShell final : Shell {
+    const Voice& v;
+    explicit StandInShell(const Voice& v) : v(v) {}
     void startStore() override { Store::shared(); }
     void startUpdates() override {}
     bool needsMove() const override { return false; } // no disk images or translocation here
     void offerMove() override {}
     void showSetupIfNeeded() override {}
+    void showSetup() override { v.notYet("The permissions walkthrough"); }
 };
 
 struct StandInContext final : Context {
@@ -84,6 +88,7 @@ struct StandInCapture final : Capture {
     void keep(const std::vector<std::string>&, const std::string&) override { v.notYet("The tray"); }
     void open(const CaptureItem&) override { v.notYet("The tray"); }
     void copy(const CaptureItem&) override { v.notYet("The tray"); }
+    QMimeData* provider(const CaptureItem&) const override { return new QMimeData; }
 };
 
 struct StandInLens final : Lens {
@@ -104,6 +109,7 @@ struct StandInWatch final : Watch {
 };
 
 struct StandInArrivals final : Arrivals {
+    std::vector<Arrival> recentArrivals() const override { return {}; }
     void refresh() override {}
     std::optional<LiveItem> live() const override { return std::nullopt; }
 };
@@ -127,6 +133,18 @@ struct StandInAgents final : Agents {
     explicit StandInAgents(const Voice& v) : v(v) {}
     void sample(bool) override {}
     void askAboutFront() override { v.notYet("Asking an AI"); }
+    std::vector<ShownAgent> shown() const override {
+        return {{"claude", "Claude", "sparkle", "#E8A27C", "com.anthropic.claudefordesktop", false, std::nullopt},
+                {"chatgpt", "ChatGPT", "bubble.left.and.bubble.right.fill", "#7FD8BE", "com.openai.chat", false,
+                 std::nullopt}};
+    }
+    void resume(const std::string&) override { v.notYet("AI chats"); }
+    void ask(const std::string&, const std::string&) override { v.notYet("AI chats"); }
+    bool dropped(const std::vector<DropItem>& items, const std::string&) override {
+        if (items.empty()) return false;
+        v.notYet("Dropping on an AI");
+        return true;
+    }
 };
 
 struct StandInExplainer final : Explainer {
@@ -233,7 +251,7 @@ struct StandInMusic final : Music {
 
 struct StandIns::Parts {
     Voice voice;
-    StandInShell shell;
+    StandInShell shell{voice};
     StandInContext context;
     StandInKeys keys{voice};
     StandInDesks desks{voice};
