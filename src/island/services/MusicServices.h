@@ -16,6 +16,8 @@ public:
     virtual bool muted() const = 0;
     virtual void poll() = 0;
     virtual void toggleMute() = 0;
+    // Mutes (true) or unmutes every microphone; nothing when it already is so.
+    virtual void setMuted(bool on) = 0;
     virtual std::optional<LiveItem> live() const = 0;
 };
 
