@@ -1,7 +1,6 @@
 #pragma once
 // Recording doubles of every neighbouring service: each call is logged by name in one shared
 // list (so order is visible across services), and the state they report is plain fields.
-#include "island/ItemDrag.h"
 #include "island/services/Neighbours.h"
 #include "shell/Recipe.h"
 
@@ -102,10 +101,6 @@ struct FakeCapture final : services::Capture {
     void keep(const std::vector<std::string>&, const std::string&) override { log.note("capture.keep"); }
     void open(const CaptureItem&) override { log.note("capture.open"); }
     void copy(const CaptureItem&) override { log.note("capture.copy"); }
-    QMimeData* provider(const CaptureItem& item) const override {
-        log.note("capture.provider");
-        return itemdrag::mime(item);
-    }
 };
 
 struct FakeLens final : services::Lens {
@@ -133,8 +128,6 @@ struct FakeWatch final : services::Watch, LiveHolder {
 
 struct FakeArrivals final : services::Arrivals, LiveHolder {
     CallLog& log;
-    std::vector<services::Arrival> recentValue;
-    std::vector<services::Arrival> recentArrivals() const override { return recentValue; }
     explicit FakeArrivals(CallLog& l) : log(l) {}
     void refresh() override { log.note("arrivals.refresh"); }
     std::optional<LiveItem> live() const override { return get(); }
@@ -162,18 +155,6 @@ struct FakeAgents final : services::Agents {
     explicit FakeAgents(CallLog& l) : log(l) {}
     void sample(bool force) override { log.note(force ? "agents.sample forced" : "agents.sample"); }
     void askAboutFront() override { log.note("agents.askAboutFront"); }
-    std::vector<services::ShownAgent> rows{
-        {"claude", "Claude", "sparkle", "#E8A27C", "com.anthropic.claudefordesktop", false, std::nullopt},
-        {"chatgpt", "ChatGPT", "bubble.left.and.bubble.right.fill", "#7FD8BE", "com.openai.chat", false, std::nullopt}};
-    std::vector<services::ShownAgent> shown() const override { return rows; }
-    void resume(const std::string& id) override { log.note("agents.resume " + id); }
-    void ask(const std::string& id, const std::string& prompt) override { log.note("agents.ask " + id + " " + prompt); }
-    std::vector<services::DropItem> lastDrop;
-    bool dropped(const std::vector<services::DropItem>& items, const std::string& id) override {
-        log.note("agents.dropped " + id + " " + std::to_string(items.size()));
-        lastDrop = items;
-        return !items.empty();
-    }
 };
 
 struct FakeExplainer final : services::Explainer {
