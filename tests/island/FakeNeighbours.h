@@ -1,6 +1,7 @@
 #pragma once
 // Recording doubles of every neighbouring service: each call is logged by name in one shared
 // list (so order is visible across services), and the state they report is plain fields.
+#include "island/ItemDrag.h"
 #include "island/services/Neighbours.h"
 #include "shell/Recipe.h"
 
@@ -83,6 +84,13 @@ struct FakeDecodeWatch final : services::DecodeWatch {
     CallLog& log;
     explicit FakeDecodeWatch(CallLog& l) : log(l) {}
     void start() override { log.note("decodeWatch.start"); }
+    // Answers from a table by the exact text.
+    std::map<std::string, services::Answer> answers;
+    std::optional<services::Answer> decode(const std::string& text, base::WallTime,
+                                           const std::string&) const override {
+        const auto it = answers.find(text);
+        return it == answers.end() ? std::nullopt : std::optional<services::Answer>(it->second);
+    }
 };
 
 struct FakeClips final : services::Clips {
@@ -101,6 +109,10 @@ struct FakeCapture final : services::Capture {
     void keep(const std::vector<std::string>&, const std::string&) override { log.note("capture.keep"); }
     void open(const CaptureItem&) override { log.note("capture.open"); }
     void copy(const CaptureItem&) override { log.note("capture.copy"); }
+    QMimeData* provider(const CaptureItem& item) const override {
+        log.note("capture.provider");
+        return itemdrag::mime(item);
+    }
 };
 
 struct FakeLens final : services::Lens {
@@ -128,6 +140,8 @@ struct FakeWatch final : services::Watch, LiveHolder {
 
 struct FakeArrivals final : services::Arrivals, LiveHolder {
     CallLog& log;
+    std::vector<services::Arrival> recentValue;
+    std::vector<services::Arrival> recentArrivals() const override { return recentValue; }
     explicit FakeArrivals(CallLog& l) : log(l) {}
     void refresh() override { log.note("arrivals.refresh"); }
     std::optional<LiveItem> live() const override { return get(); }
@@ -155,6 +169,21 @@ struct FakeAgents final : services::Agents {
     explicit FakeAgents(CallLog& l) : log(l) {}
     void sample(bool force) override { log.note(force ? "agents.sample forced" : "agents.sample"); }
     void askAboutFront() override { log.note("agents.askAboutFront"); }
+    std::vector<services::ShownAgent> rows{
+        {"claude", "Claude", "sparkle", "#E8A27C", "com.anthropic.claudefordesktop", false, std::nullopt},
+        {"chatgpt", "ChatGPT", "bubble.left.and.bubble.right.fill", "#7FD8BE", "com.openai.chat", false,
+         std::nullopt}};
+    std::vector<services::ShownAgent> shown() const override { return rows; }
+    void resume(const std::string& id) override { log.note("agents.resume " + id); }
+    void ask(const std::string& id, const std::string& prompt) override {
+        log.note("agents.ask " + id + " " + prompt);
+    }
+    std::vector<services::DropItem> lastDrop;
+    bool dropped(const std::vector<services::DropItem>& items, const std::string& id) override {
+        log.note("agents.dropped " + id + " " + std::to_string(items.size()));
+        lastDrop = items;
+        return !items.empty();
+    }
 };
 
 struct FakeExplainer final : services::Explainer {

@@ -1,9 +1,12 @@
 #pragma once
 // What the island and the shell use of AI assist: smart mode's start, the AI chat shortcuts and
 // their tab sampling, screen explanation and the Claude key prompt.
+#include "island/services/CaptureServices.h"
 #include "platform/Geo.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace services {
 
@@ -21,12 +24,31 @@ public:
     virtual void askOnce() {}
 };
 
+// One AI chat service as the views draw it.
+struct ShownAgent {
+    std::string id, name, symbol;
+    std::string tint;                     // "#RRGGBB"
+    std::optional<std::string> appID;     // the bundle-style id of its desktop app, if it has one
+    bool installed = false;               // that app is on this machine
+    std::optional<std::string> lastTitle; // the last chat seen in a browser
+    bool operator==(const ShownAgent&) const = default;
+};
+
 class Agents {
 public:
     virtual ~Agents() = default;
     // Remembers the last AI chat seen in the front browser; unforced samples are spaced out.
     virtual void sample(bool force) = 0;
     virtual void askAboutFront() = 0;
+    // The services to offer, in their fixed order; worked out on every call.
+    virtual std::vector<ShownAgent> shown() const = 0;
+    // Brings the service's last chat back, or opens the service.
+    virtual void resume(const std::string& agentId) = 0;
+    // A new chat with `prompt` filled in; an empty prompt opens the start page.
+    virtual void ask(const std::string& agentId, const std::string& prompt) = 0;
+    // A drop on a service's chip: true (taken) for any non-empty list, answered at once; the
+    // items are handed over afterwards.
+    virtual bool dropped(const std::vector<DropItem>& items, const std::string& agentId) = 0;
 };
 
 class Explainer {

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "island/Hub.h"
 
+#include <QMimeData>
 #include <QUrl>
 #include <string>
 
@@ -67,6 +68,9 @@ struct StandInRecipes final : RecipeRunner {
 
 struct StandInDecodeWatch final : DecodeWatch {
     void start() override {}
+    std::optional<Answer> decode(const std::string&, base::WallTime, const std::string&) const override {
+        return std::nullopt;
+    }
 };
 
 struct StandInClips final : Clips {
@@ -87,6 +91,7 @@ struct StandInCapture final : Capture {
     void keep(const std::vector<std::string>&, const std::string&) override { v.notYet("The tray"); }
     void open(const CaptureItem&) override { v.notYet("The tray"); }
     void copy(const CaptureItem&) override { v.notYet("The tray"); }
+    QMimeData* provider(const CaptureItem&) const override { return new QMimeData; }
 };
 
 struct StandInLens final : Lens {
@@ -107,6 +112,7 @@ struct StandInWatch final : Watch {
 };
 
 struct StandInArrivals final : Arrivals {
+    std::vector<Arrival> recentArrivals() const override { return {}; }
     void refresh() override {}
     std::optional<LiveItem> live() const override { return std::nullopt; }
 };
@@ -131,6 +137,18 @@ struct StandInAgents final : Agents {
     explicit StandInAgents(const Voice& v) : v(v) {}
     void sample(bool) override {}
     void askAboutFront() override { v.notYet("Asking an AI"); }
+    std::vector<ShownAgent> shown() const override {
+        return {{"claude", "Claude", "sparkle", "#E8A27C", "com.anthropic.claudefordesktop", false, std::nullopt},
+                {"chatgpt", "ChatGPT", "bubble.left.and.bubble.right.fill", "#7FD8BE", "com.openai.chat", false,
+                 std::nullopt}};
+    }
+    void resume(const std::string&) override { v.notYet("AI chats"); }
+    void ask(const std::string&, const std::string&) override { v.notYet("AI chats"); }
+    bool dropped(const std::vector<DropItem>& items, const std::string&) override {
+        if (items.empty()) return false;
+        v.notYet("Dropping on an AI");
+        return true;
+    }
 };
 
 struct StandInExplainer final : Explainer {
