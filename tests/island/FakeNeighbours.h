@@ -1,7 +1,6 @@
 #pragma once
 // Recording doubles of every neighbouring service: each call is logged by name in one shared
 // list (so order is visible across services), and the state they report is plain fields.
-#include "island/ItemDrag.h"
 #include "island/services/Neighbours.h"
 #include "shell/Recipe.h"
 
@@ -84,13 +83,6 @@ struct FakeDecodeWatch final : services::DecodeWatch {
     CallLog& log;
     explicit FakeDecodeWatch(CallLog& l) : log(l) {}
     void start() override { log.note("decodeWatch.start"); }
-    // Answers from a table by the exact text.
-    std::map<std::string, services::Answer> answers;
-    std::optional<services::Answer> decode(const std::string& text, base::WallTime,
-                                           const std::string&) const override {
-        const auto it = answers.find(text);
-        return it == answers.end() ? std::nullopt : std::optional<services::Answer>(it->second);
-    }
 };
 
 struct FakeClips final : services::Clips {
@@ -109,10 +101,6 @@ struct FakeCapture final : services::Capture {
     void keep(const std::vector<std::string>&, const std::string&) override { log.note("capture.keep"); }
     void open(const CaptureItem&) override { log.note("capture.open"); }
     void copy(const CaptureItem&) override { log.note("capture.copy"); }
-    QMimeData* provider(const CaptureItem& item) const override {
-        log.note("capture.provider");
-        return itemdrag::mime(item);
-    }
 };
 
 struct FakeLens final : services::Lens {
@@ -140,8 +128,6 @@ struct FakeWatch final : services::Watch, LiveHolder {
 
 struct FakeArrivals final : services::Arrivals, LiveHolder {
     CallLog& log;
-    std::vector<services::Arrival> recentValue;
-    std::vector<services::Arrival> recentArrivals() const override { return recentValue; }
     explicit FakeArrivals(CallLog& l) : log(l) {}
     void refresh() override { log.note("arrivals.refresh"); }
     std::optional<LiveItem> live() const override { return get(); }
