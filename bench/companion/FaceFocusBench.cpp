@@ -1,20 +1,26 @@
 // The companion's hot paths: a face painted at the picker's size with its glow (kept, and blurred
 // again as the bass moves), a dance frame at 30 fps, and the focus timer's idle tick, live item
-// and blocklist check over 50 entries.
+// and blocklist check over 50 entries; one frame of the glowing edge during a 25-minute focus on
+// a 1920x1080 screen (budget: the glow under 0.5 % of a core; its share is the frame's time times
+// the frames a second, reported as share_pct).
 #include "base/Defaults.h"
 #include "base/ManualScheduler.h"
 #include "companion/AvatarView.h"
+#include "companion/EdgeGlow.h"
+#include "companion/EdgePath.h"
 #include "companion/Focus.h"
 #include "island/Engine.h"
 #include "island/FakeNeighbours.h"
 #include "island/Hub.h"
 #include "platform/fake/FakeHaptics.h"
 #include "platform/fake/FakeSounds.h"
+#include "platform/fake/FakeWindowStack.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -75,6 +81,37 @@ void BM_FacePaintBlurEachFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FacePaintBlurEachFrame);
+
+// A 25-minute focus shrinks the line by perimeter / 1500 pixels a second, glided over a second in
+// half-pixel frames; each frame works out what changed and paints that stretch for the window
+// (the compositor's share and the island's countdown are not in it).
+void BM_EdgeGlowFrame(benchmark::State& state) {
+    platform::FakeWindowStack stack;
+    stack.composites = true;
+    const QRect screen(0, 0, 1920, 1080);
+    double fraction = 0.9; // the line's end on the top edge, left of the centre
+    companion::EdgeGlowView view(
+        [&] {
+            return companion::EdgeGlow::Look{fraction, false, Color{1, 0.5, 0.2, 1}};
+        },
+        stack, screen);
+    const double perimeter = EdgePath::path(QRectF(screen)).length();
+    const double step = 0.5 / perimeter;
+    const double framesPerSecond = (perimeter / 1500) / 0.5;
+    const QRegion strips = QRegion(0, 0, 1920, 24) + QRegion(0, 1056, 1920, 24) + QRegion(0, 24, 24, 1032) +
+                           QRegion(1896, 24, 24, 1032);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const QRect dirty = view.damage(fraction, fraction - step);
+        for (const QRect& r : QRegion(dirty).intersected(strips))
+            benchmark::DoNotOptimize(view.stretch(r));
+        fraction = fraction - step < 0.8 ? 0.9 : fraction - step;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["frames_per_s"] = framesPerSecond;
+    state.counters["share_pct"] = 100 * framesPerSecond * seconds / double(state.iterations());
+}
+BENCHMARK(BM_EdgeGlowFrame);
 
 void BM_FocusTickIdle(benchmark::State& state) {
     Rig rig;

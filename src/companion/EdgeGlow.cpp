@@ -8,12 +8,15 @@
 #include "shell/style/Look.h"
 
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QGuiApplication>
-#include <QPaintEvent>
+#include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace companion {
 
@@ -26,6 +29,11 @@ QElapsedTimer& animationClock() {
         return c;
     }();
     return clock;
+}
+
+xcb_connection_t* qtConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
 double animationNow() {
@@ -106,11 +114,30 @@ EdgeGlowView::EdgeGlowView(std::function<EdgeGlow::Look()> look, platform::Windo
     frame_.setTimerType(Qt::PreciseTimer);
     frame_.setSingleShot(true);
     QObject::connect(&frame_, &QTimer::timeout, this, [this] { step(); });
+    const int w = screen.width(), h = screen.height(), b = bandWidth;
+    strips_ = QRegion(0, 0, w, b) + QRegion(0, h - b, w, b) + QRegion(0, b, b, h - 2 * b) +
+              QRegion(w - b, b, b, h - 2 * b);
     create();
+    if (xcb_connection_t* c = qtConnection()) {
+        const auto window = xcb_window_t(winId());
+        // Uncovered parts clear to transparent (black only where the shape keeps them, on the line).
+        const std::uint32_t clear = 0;
+        xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &clear);
+        if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr)) {
+            depth_ = g->depth;
+            std::free(g);
+        }
+        gc_ = xcb_generate_id(c);
+        xcb_create_gc(c, gc_, window, 0, nullptr);
+    }
     stack_.setShape(winId(), {}, false);
     reshape();
     QWindow::show();
     stack_.setLevel(winId(), EdgeGlow::level);
+}
+
+EdgeGlowView::~EdgeGlowView() {
+    if (xcb_connection_t* c = gc_ ? qtConnection() : nullptr) xcb_free_gc(c, gc_);
 }
 
 double EdgeGlowView::fractionAt(double t) const {
@@ -128,7 +155,7 @@ void EdgeGlowView::refresh() {
         glideStart_ = now;
     }
     look_ = next;
-    if (restyled) update();
+    if (restyled) paint(strips_);
     step();
 }
 
@@ -140,7 +167,7 @@ void EdgeGlowView::step() {
         const QRect dirty = damage(shown_, f);
         shown_ = f;
         reshape();
-        update(dirty);
+        paint(dirty);
     }
     if (shown_ == to_) return;
     // The next frame comes when the end will have moved another half pixel.
@@ -196,15 +223,41 @@ void EdgeGlowView::paintLine(QPainter& painter) const {
     painter.strokePath(line, pen);
 }
 
-void EdgeGlowView::paintEvent(QPaintEvent* event) {
-    ++frames_;
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : event->region())
-        painter.fillRect(r, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setClipRegion(event->region());
+void EdgeGlowView::exposeEvent(QExposeEvent*) {
+    // Rare (mapping, or an uncovered stretch without a compositor): the whole band again.
+    if (isExposed()) paint(strips_);
+}
+
+QImage EdgeGlowView::stretch(const QRect& r) const {
+    QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-r.topLeft());
     paintLine(painter);
+    return image;
+}
+
+void EdgeGlowView::paint(const QRegion& region) {
+    xcb_connection_t* c = qtConnection();
+    if (!c || !gc_ || !isExposed() || (depth_ != 24 && depth_ != 32)) return;
+    ++frames_;
+    // A request carries at most this many bytes of pixels.
+    const std::size_t maxBytes = std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
+    for (const QRect& r : region.intersected(strips_)) {
+        const QImage image = stretch(r);
+        // 32-bit pixels in the server's order: Qt's premultiplied ARGB on a little-endian host
+        // is what a depth-32 (and, without its alpha byte, a depth-24) window takes.
+        const std::size_t rowBytes = std::size_t(image.bytesPerLine());
+        const int rowsPerRequest = int(std::max<std::size_t>(1, maxBytes / rowBytes));
+        for (int y = 0; y < image.height(); y += rowsPerRequest) {
+            const int rows = std::min(rowsPerRequest, image.height() - y);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(winId()), gc_,
+                          std::uint16_t(image.width()), std::uint16_t(rows), std::int16_t(r.x()),
+                          std::int16_t(r.y() + y), 0, depth_, std::uint32_t(rowBytes * std::size_t(rows)),
+                          image.constScanLine(y));
+        }
+    }
+    xcb_flush(c);
 }
 
 } // namespace companion

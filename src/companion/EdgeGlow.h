@@ -4,14 +4,18 @@
 // remaining part of the outline. Each new fraction is reached by a 1-second linear move, drawn
 // only where the line changed and only once its end moved half a pixel. Without a compositor
 // the window is cut to the line's own band (recut as it shrinks) and the shadow is dropped, so
-// the rest of the screen never turns black. Main thread only.
+// the rest of the screen never turns black. The window has no full-size buffer of its own: each
+// changed stretch is painted into a small image and sent to the window, so the app holds only
+// the band's strips. Main thread only.
 #include "companion/Focus.h"
 #include "platform/Screens.h"
 #include "platform/WindowStack.h"
 #include "shell/style/Color.h"
 
-#include <QRasterWindow>
+#include <QRegion>
 #include <QTimer>
+#include <QWindow>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,10 +65,11 @@ private:
 };
 
 // The panel itself.
-class EdgeGlowView final : public QRasterWindow {
+class EdgeGlowView final : public QWindow {
     Q_OBJECT
 public:
     EdgeGlowView(std::function<EdgeGlow::Look()> look, platform::WindowStack& stack, const QRect& screen);
+    ~EdgeGlowView() override;
 
     // Reads the look again; a new fraction starts a glide from where the line is now.
     void refresh();
@@ -74,16 +79,21 @@ public:
     QRegion band() const { return band_; }
     // Paints the line as it would look now (tests and screenshots).
     void paintLine(QPainter& painter) const;
+    // What a move of the line's end from `a` to `b` repaints, and the image sent for one
+    // rectangle of it (the benchmark's frame).
+    QRect damage(double a, double b) const;
+    QImage stretch(const QRect& r) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
 
 private:
     void step();
+    // Paints the part of `region` that lies on the band's strips and sends it to the window.
+    void paint(const QRegion& region);
     double fractionAt(double t) const;
     void reshape();
     QRegion bandFor(double fraction) const;
-    QRect damage(double a, double b) const;
 
     std::function<EdgeGlow::Look()> lookFn_;
     platform::WindowStack& stack_;
@@ -96,6 +106,9 @@ private:
     long long frames_ = 0;
     QRegion band_;
     double bandFraction_ = -1;
+    QRegion strips_; // the edges' strips, where the line and its shadow can be
+    std::uint32_t gc_ = 0;
+    std::uint8_t depth_ = 0;
 };
 
 } // namespace companion
