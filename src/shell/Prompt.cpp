@@ -70,8 +70,11 @@ public:
         }
 
         field_ = new QLineEdit(qs(request.value), this);
-        field_->setFixedSize(Prompt::fieldWidth, Prompt::fieldHeight);
+        field_->setFixedSize(request.fieldWidth, Prompt::fieldHeight);
+        field_->setPlaceholderText(qs(request.placeholder));
         field_->selectAll();
+        if (request.accessory)
+            if (QWidget* above = request.accessory(this, *field_)) layout->addWidget(above);
         layout->addWidget(field_);
 
         auto* row = new QHBoxLayout;
