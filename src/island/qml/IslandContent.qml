@@ -48,7 +48,14 @@ Item {
             hub: content.hub
         }
     }
-    Component { id: recipeView; Item { /* RecipeMenu: the strip of recipe tiles */ } }
+    Component {
+        id: recipeView
+        RecipeMenu {
+            width: content.width
+            height: content.height
+            hub: content.hub
+        }
+    }
     Component { id: dropView; Item { /* DropZoneView */ } }
     Component { id: listenView; Item { /* ListenView */ } }
 }

@@ -38,8 +38,9 @@ Item {
     }
     Component {
         id: desksTab
-        Item {
-            objectName: "desksTab" // the Desks tab lands here
+        DesksTab {
+            objectName: "desksTab"
+            hub: body.hub
             Behavior on opacity { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
         }
     }
