@@ -20,9 +20,13 @@
 #include "capture/DecodeWatch.h"
 #include "capture/Lens.h"
 #include "capture/Watch.h"
+#include "companion/Buddy.h"
+#include "companion/BuddyCardModel.h"
 #include "companion/EdgeGlow.h"
 #include "companion/Focus.h"
+#include "companion/PickerWidget.h"
 #include "companion/XcbActivations.h"
+#include "island/BuddyEye.h"
 #include "island/Engine.h"
 #include "island/FitCalibration.h"
 #include "island/Hub.h"
@@ -38,11 +42,13 @@
 #include "platform/x11/MprisMediaPlayers.h"
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
+#include "platform/x11/ScreenSaverIdleTime.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
 #include "platform/x11/XcbGlobalKeys.h"
 #include "shell/Clipboard.h"
+#include "shell/Prompt.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
 
@@ -61,6 +67,7 @@
 
 // The island's views and items, linked in statically.
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
+Q_IMPORT_QML_PLUGIN(Tulo_CompanionPlugin)
 
 struct TuloApp::Parts {
     base::QtScheduler& scheduler = base::QtScheduler::shared();
@@ -197,6 +204,14 @@ struct TuloApp::Parts {
                                                   {},
                                                   {}}};
 
+    // The buddy: its energy follows the user's idle time (the X screensaver extension), its
+    // days count in the user's zone, and it asks its questions in the shared prompt.
+    platform::ScreenSaverIdleTime idleTime;
+    companion::Buddy buddy{companion::Buddy::Deps{
+        hub, scheduler, defaults, idleTime, focus, standIns.neighbours().onAir, standIns.neighbours().shell,
+        standIns.neighbours().intuition, &Prompt::ask, &companion::pickerWidget,
+        QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
+
     // AI assist: the Claude Messages API with the user's key, and its key dialog.
     ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
                                      [this](const std::string& title, const std::string& detail) {
@@ -213,6 +228,7 @@ struct TuloApp::Parts {
     platform::XcbGlobalKeys globalKeys;
     // The card that lines the island up with another app's pill, shown from the menu.
     FitCalibration fit{FitCalibration::Deps{hub, defaults, haptics, desktop.screens, desktop.x}};
+    companion::BuddyCardModel buddyCard{buddy, hub, focus};
     ShellMenu shellMenu{hub, neighbours, scheduler, defaults, [this] { fit.show(); }};
     AppDelegate delegate{AppDelegate::Parts{
         hub, engine, neighbours, scheduler, defaults,
@@ -222,7 +238,7 @@ struct TuloApp::Parts {
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{n.shell,  context,     keys,    n.desks,     n.recipes, decodeWatch,
                                     clips,    capture,     lens,    watch,       arrivals,  n.intuition,
-                                    n.agents, n.explainer, claude,  n.dictation, n.buddy,   focus,
+                                    n.agents, n.explainer, claude,  n.dictation, buddy,     focus,
                                     n.crew,   n.onAir,     n.awake, n.music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
@@ -239,6 +255,9 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     p_->standIns.attach(p_->hub);
     p_->clips.setCapture(&p_->capture);
     PanelSlots::instance().setClips(&p_->clips);
+    PanelSlots::instance().setBuddy(&p_->buddyCard,
+                                    QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Companion/BuddyCard.qml")));
+    BuddyEye::setRestingMoodSource([buddy = &p_->buddy] { return buddy->restingMood(); });
     Hub::setShared(&p_->hub);
     Engine::setShared(&p_->engine);
     connect(&p_->delegate, &AppDelegate::quitRequested, this, &TuloApp::quitRequested);
@@ -254,6 +273,8 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
 
 TuloApp::~TuloApp() {
     PanelSlots::instance().setClips(nullptr);
+    PanelSlots::instance().setBuddy(nullptr, {});
+    BuddyEye::setRestingMoodSource({});
     Store::setSharedSaveFailed({});
     p_->island.reset();
     Hub::setShared(nullptr);

@@ -20,3 +20,10 @@ void PanelSlots::setClips(QObject* clips) {
     clips_ = clips;
     emit clipsChanged();
 }
+
+void PanelSlots::setBuddy(QObject* model, const QUrl& card) {
+    if (model == buddy_ && card == buddyCard_) return;
+    buddy_ = model;
+    buddyCard_ = card;
+    emit buddyChanged();
+}

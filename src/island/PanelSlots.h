@@ -4,6 +4,7 @@
 // One instance for the app (and the QML engines it makes); main thread only.
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -15,6 +16,9 @@ class PanelSlots : public QObject {
     QML_SINGLETON
     // The clipboard history (its model in `clips`, `justCopied`, `empty`, and calls by entry id).
     Q_PROPERTY(QObject* clips READ clips NOTIFY clipsChanged)
+    // The buddy's card in the Now tab: its view model and the address of its view.
+    Q_PROPERTY(QObject* buddy READ buddy NOTIFY buddyChanged)
+    Q_PROPERTY(QUrl buddyCard READ buddyCard NOTIFY buddyChanged)
 
 public:
     static PanelSlots& instance();
@@ -22,6 +26,9 @@ public:
 
     QObject* clips() const { return clips_; }
     void setClips(QObject* clips);
+    QObject* buddy() const { return buddy_; }
+    QUrl buddyCard() const { return buddy_ ? buddyCard_ : QUrl(); }
+    void setBuddy(QObject* model, const QUrl& card);
 
     // The app's menu, asked for from the panel (the settings button's right click): the same
     // menu as the tray's, so it stays reachable on a desktop without a tray host.
@@ -29,9 +36,12 @@ public:
 
 signals:
     void clipsChanged();
+    void buddyChanged();
     void menuRequested();
 
 private:
     PanelSlots() = default;
     QPointer<QObject> clips_;
+    QPointer<QObject> buddy_;
+    QUrl buddyCard_;
 };

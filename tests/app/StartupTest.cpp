@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/TrayIcon.h"
 #include "app/TuloApp.h"
+#include "base/Defaults.h"
+#include "base/QtScheduler.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
 #include "island/IslandWindow.h"
@@ -46,8 +48,36 @@ TEST(Startup, TicksGreetsAndQuitsFromTheTrayMenu) {
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(quitFromMenu);
     EXPECT_GE(ticks, 2);
-    // Nothing adopts a buddy yet, so the greeting meets one and says it is not here yet.
-    EXPECT_EQ(greeting, "Not available yet");
+    // A fresh profile has no buddy yet: the greeting meets one.
+    EXPECT_EQ(greeting, "Hi! I'm Tulo.");
+}
+
+TEST(Startup, AnAdoptedBuddyWithACharacterIsGreetedByName) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        base::JsonFileDefaults d(base::QtScheduler::shared());
+        d.setDate("tulo.adopted", base::WallClock::now() - std::chrono::hours(30));
+        d.setText("tulo.avatar", "tulo");
+        ASSERT_TRUE(d.flush());
+    }
+    std::string greeting;
+    {
+        TuloApp tulo;
+        QObject::connect(&tulo.hub(), &Hub::alertChanged, [&] {
+            if (tulo.hub().alert() && greeting.empty()) greeting = tulo.hub().alert()->title;
+        });
+        tulo.launch(false);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(20000); // a safety net, not a timing check
+        while (greeting.empty() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    qputenv("XDG_CONFIG_HOME", before);
+    EXPECT_EQ(greeting, "Tulo is here");
 }
 
 TEST(Startup, ADroppedFileIsKeptInTheTray) {
