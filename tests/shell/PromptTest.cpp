@@ -69,8 +69,17 @@ struct PromptFixture : ::testing::Test {
     bool ask(Prompt::Request r) {
         return Prompt::ask(std::move(r), [this](std::optional<Prompt::Answer> a) { answers.push_back(a); });
     }
+    static Prompt::Request request(std::string title, std::string info, std::string value,
+                                   std::vector<std::string> buttons) {
+        Prompt::Request r;
+        r.title = std::move(title);
+        r.info = std::move(info);
+        r.value = std::move(value);
+        r.buttons = std::move(buttons);
+        return r;
+    }
     static Prompt::Request freeze() {
-        return {"Freeze this desk", "3 apps · 5 windows", "University", {"Freeze", "Cancel"}};
+        return request("Freeze this desk", "3 apps · 5 windows", "University", {"Freeze", "Cancel"});
     }
     QLineEdit* field() { return Prompt::current()->findChild<QLineEdit*>(); }
     QList<QPushButton*> buttons() { return Prompt::current()->findChildren<QPushButton*>(); }
@@ -145,13 +154,13 @@ TEST_F(PromptFixture, OneAtATimeAndTheAnswerMayAskAgain) {
     bool reopened = false;
     ASSERT_TRUE(Prompt::ask(freeze(), [&](std::optional<Prompt::Answer>) {
         // The next question opens from the answer of the first.
-        reopened = Prompt::ask({"Rename desk", "", "Work", {"Rename", "Cancel"}},
+        reopened = Prompt::ask(request("Rename desk", "", "Work", {"Rename", "Cancel"}),
                                [&](std::optional<Prompt::Answer> a) { renamed = a; });
     }));
     QWidget* first = Prompt::current();
     field()->setText("kept");
     bool raisedAnswered = false;
-    EXPECT_FALSE(Prompt::ask({"Freeze this desk", "", "Build", {"Freeze", "Cancel"}},
+    EXPECT_FALSE(Prompt::ask(request("Freeze this desk", "", "Build", {"Freeze", "Cancel"}),
                              [&](std::optional<Prompt::Answer>) { raisedAnswered = true; }));
     EXPECT_EQ(Prompt::current(), first) << "the open one stays";
     EXPECT_EQ(field()->text(), "kept");
