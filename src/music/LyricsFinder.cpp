@@ -37,7 +37,7 @@ void LyricsFinder::fetch(const std::optional<std::string>& url,
     });
     connect(reply, &QNetworkReply::finished, this, [reply, body, tooLong, done = std::move(done)] {
         reply->deleteLater();
-        if (!*tooLong) body->append(reply->readAll());
+        if (!*tooLong && reply->isOpen()) body->append(reply->readAll());
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (*tooLong || body->size() > maxReply || reply->error() != QNetworkReply::NoError ||
             !status.isValid() || status.toInt() != 200) {

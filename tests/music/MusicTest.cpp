@@ -1,6 +1,7 @@
 #include "music/Music.h"
 
 #include "music/MusicFakes.h"
+#include "platform/PlayerClock.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -340,4 +341,24 @@ TEST(MusicArtColour, AverageBoostsSaturationAndBrightness) {
     half.setPixelColor(0, 0, QColor(255, 0, 0));
     half.setPixelColor(1, 0, QColor(0, 0, 0, 0));
     EXPECT_NEAR(Music::average(half).r, 0.85, 1e-3);
+}
+
+TEST(PlayerClock, EstimatesBetweenReportsAndKeepsItAgainstZeroAnswers) {
+    platform::PlayerClock c;
+    c.setPlaying(true, 10);
+    c.reported(30, 10, false);
+    EXPECT_DOUBLE_EQ(c.estimate(12.5), 32.5);
+    c.reported(0, 14, false); // a player that answers 0 for a playing track
+    EXPECT_DOUBLE_EQ(c.estimate(15), 35);
+    c.reported(0, 15, true); // a seek to the start is real
+    EXPECT_DOUBLE_EQ(c.estimate(16), 1);
+    c.setRate(2, 16);
+    EXPECT_DOUBLE_EQ(c.estimate(17), 3);
+    c.setPlaying(false, 17);
+    EXPECT_DOUBLE_EQ(c.estimate(100), 3);
+    c.trackChanged(100);
+    EXPECT_DOUBLE_EQ(c.estimate(200), 0);
+    c.setPlaying(true, 200);
+    c.reported(0, 200, false); // a fresh track at 0 is taken as it is
+    EXPECT_DOUBLE_EQ(c.estimate(201), 2);
 }

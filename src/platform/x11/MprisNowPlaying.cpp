@@ -145,6 +145,7 @@ void MprisNowPlaying::apply(const QString& name, const QVariantMap& changed) {
     Player& p = it->second;
     const double t = now();
     bool asks = false;
+    ++changes_;
     for (auto c = changed.begin(); c != changed.end(); ++c) {
         const QString& key = c.key();
         const QVariant value = plain(c.value());
@@ -191,6 +192,7 @@ void MprisNowPlaying::askPosition(const QString& name) {
             reply.arguments().isEmpty())
             return;
         it->second.clock.reported(seconds(plain(reply.arguments().front())), now(), false);
+        ++positionAnswers_;
     });
 }
 

@@ -30,6 +30,9 @@ public:
     // The state shown now, without waiting; for tests and benchmarks.
     std::optional<PlayerState> current() const;
     std::size_t players() const { return players_.size(); }
+    // Property sets applied and position answers taken so far, for tests that wait on the bus.
+    std::uint64_t changes() const { return changes_; }
+    std::uint64_t positionAnswers() const { return positionAnswers_; }
 
     struct Player {
         QString owner;
@@ -59,6 +62,8 @@ private:
     QDBusConnection bus_;
     std::map<QString, Player> players_;
     std::uint64_t seq_ = 0;
+    std::uint64_t changes_ = 0;
+    std::uint64_t positionAnswers_ = 0;
     QElapsedTimer clock_;
 };
 
