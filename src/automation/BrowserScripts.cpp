@@ -66,4 +66,40 @@ std::vector<TabRecord> parse(const std::optional<std::string>& output, std::stri
     return out;
 }
 
+std::string normal(std::string_view url) {
+    std::string out(url);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    while (!out.empty() && (out.back() == '/' || out.back() == '#'))
+        out.pop_back();
+    return out;
+}
+
+std::string openScript(const std::vector<std::string>& urls, std::string_view browser) {
+    auto prepared = [](const std::string& u) {
+        std::string out = "\"";
+        for (char c : u) {
+            if (c == '\\')
+                out += "%5C";
+            else if (c == '"')
+                out += "%22";
+            else
+                out += c;
+        }
+        return out + "\"";
+    };
+    std::string further;
+    for (std::size_t i = 1; i < urls.size(); ++i) {
+        if (i > 1) further += "\n";
+        further += "make new tab at end of tabs of w with properties {URL:" + prepared(urls[i]) + "}";
+    }
+    const std::string first = urls.empty() ? std::string("\"\"") : prepared(urls.front());
+    std::string script = "tell application id \"" + std::string(browser) + "\"\n";
+    if (browser == safari)
+        script += "make new document with properties {URL:" + first + "}\nset w to front window\n";
+    else
+        script += "set w to make new window\nset URL of active tab of w to " + first + "\n";
+    return script + further + "\nend tell\nreturn \"ok\"";
+}
+
 } // namespace Browsers

@@ -23,6 +23,11 @@ std::string allTabsScript(std::string_view browser);
 std::string frontTabScript(std::string_view browser);
 std::string focusScript(std::string_view browser, std::string_view urlPrefix);
 
+// The comparison form of a page address: lower-cased, trailing "/" and "#" removed.
+std::string normal(std::string_view url);
+// The app script that opens the pages (at least one) in one new window of the browser.
+std::string openScript(const std::vector<std::string>& urls, std::string_view browser);
+
 // One record per reply line whose address begins with "http" or "file", in order.
 std::vector<TabRecord> parse(const std::optional<std::string>& output, std::string_view browser);
 

@@ -94,6 +94,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
         if (eq == std::string_view::npos) continue;
         const std::string_view key = trim(line.substr(0, eq));
         const std::string value = unescapeValue(trim(line.substr(eq + 1)));
+        if (key == "Name" || (key.substr(0, 5) == "Name[" && key.back() == ']')) e.names.push_back(value);
         if (key == "Name")
             plain = value;
         else if (!full.empty() && key == "Name[" + full + "]")
@@ -108,16 +109,39 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
             e.startupWMClass = value;
         else if ((key == "NoDisplay" || key == "Hidden") && value == "true")
             e.hidden = true;
+        else if (key == "Type")
+            e.type = value;
+        else if (key == "TryExec")
+            e.tryExec = value;
+        else if (key == "Terminal")
+            e.terminal = value == "true";
     }
     if (!seenEntry || plain.empty()) return std::nullopt;
     e.name = !byFull.empty() ? byFull : !byLang.empty() ? byLang : plain;
     return e;
 }
 
-std::optional<std::vector<std::string>> parseExec(std::string_view exec) {
+namespace {
+
+// The Exec grammar: quoting and its escapes undone; outside quotes a field code is expanded from
+// the entry and the addresses, or dropped when there is no entry.
+
+std::optional<std::vector<std::string>> splitExec(std::string_view exec, const DesktopEntry* entry,
+                                                  const std::vector<std::string>* urls) {
+    // The program is never a field code's expansion (an address would be run).
+    const std::size_t start = exec.find_first_not_of(" \t");
+    if (start != std::string_view::npos && exec[start] == '%' && start + 1 < exec.size() &&
+        exec[start + 1] != '%')
+        return std::nullopt;
     std::vector<std::string> args;
     std::string cur;
-    bool inArg = false, quoted = false;
+    bool inArg = false, quoted = false, wasQuoted = false;
+    auto endArg = [&] {
+        // An argument that was only a dropped field code leaves nothing behind.
+        if (inArg && (!cur.empty() || wasQuoted)) args.push_back(cur);
+        cur.clear();
+        inArg = wasQuoted = false;
+    };
     for (std::size_t i = 0; i < exec.size(); ++i) {
         const char ch = exec[i];
         if (quoted) {
@@ -132,27 +156,96 @@ std::optional<std::vector<std::string>> parseExec(std::string_view exec) {
             continue;
         }
         if (ch == ' ' || ch == '\t') {
-            if (inArg) args.push_back(cur);
-            cur.clear();
-            inArg = false;
+            endArg();
+            continue;
+        }
+        if (ch == '"') {
+            inArg = quoted = wasQuoted = true;
+            continue;
+        }
+        if (ch == '%' && i + 1 < exec.size()) {
+            const char code = exec[++i];
+            if (code == '%') {
+                inArg = true;
+                cur += '%';
+                continue;
+            }
+            const bool whole = !inArg && (i + 1 == exec.size() || exec[i + 1] == ' ' || exec[i + 1] == '\t');
+            inArg = true;
+            if (!entry) continue;
+            const std::vector<std::string> none;
+            const std::vector<std::string>& list = urls ? *urls : none;
+            switch (code) {
+            case 'U':
+            case 'F':
+                if (whole) {
+                    args.insert(args.end(), list.begin(), list.end());
+                    inArg = false;
+                } else if (!list.empty()) {
+                    cur += list.front();
+                }
+                break;
+            case 'u':
+            case 'f':
+                if (!list.empty()) cur += list.front();
+                break;
+            case 'i':
+                if (whole && !entry->icon.empty()) {
+                    args.push_back("--icon");
+                    args.push_back(entry->icon);
+                    inArg = false;
+                }
+                break;
+            case 'c':
+                cur += entry->name;
+                break;
+            case 'k':
+                cur += entry->path;
+                break;
+            default:
+                break; // deprecated codes are dropped
+            }
             continue;
         }
         inArg = true;
-        if (ch == '"') {
-            quoted = true;
-        } else if (ch == '%' && i + 1 < exec.size()) {
-            // A field code is dropped; "%%" is a literal percent sign.
-            if (exec[++i] == '%') cur += '%';
-        } else {
-            cur += ch;
-        }
+        cur += ch;
     }
     if (quoted) return std::nullopt;
-    if (inArg) args.push_back(cur);
-    // An argument that was only a field code leaves nothing behind.
-    args.erase(std::remove(args.begin(), args.end(), std::string()), args.end());
-    if (args.empty()) return std::nullopt;
+    endArg();
+    if (args.empty() || args.front().empty()) return std::nullopt;
     return args;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> parseExec(std::string_view exec) {
+    auto args = splitExec(exec, nullptr, nullptr);
+    if (!args) return args;
+    // Quoted empty arguments are kept only where a program can use them: never as the program.
+    args->erase(std::remove(args->begin(), args->end(), std::string()), args->end());
+    if (args->empty()) return std::nullopt;
+    return args;
+}
+
+std::optional<std::vector<std::string>> execCommand(const DesktopEntry& entry,
+                                                    const std::vector<std::string>& urls) {
+    return splitExec(entry.exec, &entry, &urls);
+}
+
+bool takesManyUrls(std::string_view exec) {
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < exec.size(); ++i) {
+        if (exec[i] == '"') quoted = !quoted;
+        if (quoted) {
+            if (exec[i] == '\\') ++i;
+            continue;
+        }
+        if (exec[i] == '%') {
+            if (exec[i + 1] == 'U' || exec[i + 1] == 'F') return true;
+            ++i;
+        }
+    }
+    return false;
 }
 
 std::optional<IdentityTable> IdentityTable::parse(std::string_view json) {

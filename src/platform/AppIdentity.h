@@ -24,12 +24,17 @@ struct IdentityRow {
 
 // The parts of a desktop entry ("<id>.desktop") the app uses.
 struct DesktopEntry {
-    std::string id;             // file name without ".desktop"
-    std::string name;           // Name, localized when the entry has the user's language
-    std::string icon;           // Icon: a theme name or an absolute path
-    std::string exec;           // Exec, unparsed
-    std::string startupWMClass; // StartupWMClass
-    bool hidden = false;        // NoDisplay or Hidden
+    std::string id;                 // file name without ".desktop"
+    std::string name;               // Name, localized when the entry has the user's language
+    std::string icon;               // Icon: a theme name or an absolute path
+    std::string exec;               // Exec, unparsed
+    std::string startupWMClass;     // StartupWMClass
+    bool hidden = false;            // NoDisplay or Hidden
+    std::string type;               // Type ("Application", "Link", ...)
+    std::string tryExec;            // TryExec: a program that must be installed, "" when none
+    bool terminal = false;          // Terminal=true: it needs a terminal, which nothing here opens
+    std::vector<std::string> names; // every Name, plain and localized, in file order
+    std::string path;               // where the entry was read from ("" when not from a file)
 };
 
 // The [Desktop Entry] group of a desktop entry's text; `locale` like "de_DE" picks Name[de_DE],
@@ -40,6 +45,14 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
 // The Exec line as an argument list: quoting and escapes undone, field codes (%f, %U, ...)
 // removed, "%%" kept as "%". Nothing when the quoting is broken or no program is left.
 std::optional<std::vector<std::string>> parseExec(std::string_view exec);
+
+// The entry's Exec line as the argument list that starts it with `urls`: as parseExec, but %U and
+// %F give every address as arguments of their own, %u and %f the first, %i "--icon" and the Icon,
+// %c the Name, %k the entry's path; other field codes are dropped.
+std::optional<std::vector<std::string>> execCommand(const DesktopEntry& entry,
+                                                    const std::vector<std::string>& urls);
+// Whether the Exec line takes several addresses at once (%U or %F).
+bool takesManyUrls(std::string_view exec);
 
 struct Identity {
     std::string bundleID; // "" when neither the table nor a desktop entry knows the class

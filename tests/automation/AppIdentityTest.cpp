@@ -51,13 +51,90 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<std::string>{"app", "--file="}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct CommandCase {
+    const char* label;
+    const char* exec;
+    std::vector<std::string> urls;
+    std::optional<std::vector<std::string>> argv;
+};
+
+class ExecCommand : public ::testing::TestWithParam<CommandCase> {};
+
+// The fields an entry gives a launch: its icon, name and file.
+TEST_P(ExecCommand, FillsTheFieldCodes) {
+    DesktopEntry e;
+    e.exec = GetParam().exec;
+    e.name = "Notes";
+    e.icon = "notes-icon";
+    e.path = "/usr/share/applications/notes.desktop";
+    EXPECT_EQ(platform::execCommand(e, GetParam().urls), GetParam().argv);
+}
+
+using Args = std::vector<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecCommand,
+    ::testing::Values(CommandCase{"broken_quote", "\"notes", {}, std::nullopt},
+                      CommandCase{"only_a_field_code", "%U", {"https://a.example/"}, std::nullopt},
+                      CommandCase{"many_urls_each_an_argument",
+                                  "browser --new %U",
+                                  {"https://a/", "https://b/"},
+                                  Args{"browser", "--new", "https://a/", "https://b/"}},
+                      CommandCase{"single_url_takes_the_first",
+                                  "browser %u",
+                                  {"https://a/", "https://b/"},
+                                  Args{"browser", "https://a/"}},
+                      CommandCase{"no_urls_leave_nothing", "browser %U %f", {}, Args{"browser"}},
+                      CommandCase{"icon_name_and_file",
+                                  "notes %i --title=%c --from %k",
+                                  {},
+                                  Args{"notes", "--icon", "notes-icon", "--title=Notes", "--from",
+                                       "/usr/share/applications/notes.desktop"}},
+                      CommandCase{"percent_and_deprecated_codes",
+                                  "notes --rate=50%% %d %n %m",
+                                  {},
+                                  Args{"notes", "--rate=50%"}},
+                      CommandCase{"quoted_text_keeps_its_percent_and_escapes",
+                                  "\"/opt/My Notes/run\" \"a \\\"b\\\" %u\" %U",
+                                  {"file:///tmp/x"},
+                                  Args{"/opt/My Notes/run", "a \"b\" %u", "file:///tmp/x"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ExecCommand, SaysWhetherOneStartTakesEveryAddress) {
+    EXPECT_TRUE(platform::takesManyUrls("chromium %U"));
+    EXPECT_TRUE(platform::takesManyUrls("viewer %F"));
+    EXPECT_FALSE(platform::takesManyUrls("firefox %u"));
+    EXPECT_FALSE(platform::takesManyUrls("app --rate=50%%U"));
+    EXPECT_FALSE(platform::takesManyUrls("app \"%U\""));
+}
+
+TEST(DesktopEntryParse, ReadsWhatALaunchChecks) {
+    auto e = platform::parseDesktopEntry("[Desktop Entry]\nType=Application\nName=Notes\nName[de]=Notizen\n"
+                                         "TryExec=notes-bin\nTerminal=true\nExec=notes\n",
+                                         "notes", "C");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->type, "Application");
+    EXPECT_EQ(e->tryExec, "notes-bin");
+    EXPECT_TRUE(e->terminal);
+    EXPECT_EQ(e->names, (std::vector<std::string>{"Notes", "Notizen"}));
+}
+
+DesktopEntry entry(std::string id, std::string name, std::string icon, std::string exec, std::string wmClass) {
+    DesktopEntry e;
+    e.id = std::move(id);
+    e.name = std::move(name);
+    e.icon = std::move(icon);
+    e.exec = std::move(exec);
+    e.startupWMClass = std::move(wmClass);
+    return e;
+}
+
 std::vector<DesktopEntry> installed() {
     return {
-        {"firefox-esr", "Firefox ESR", "firefox-esr", "/usr/lib/firefox-esr/firefox-esr %u", "", false},
-        {"org.gnome.Nautilus", "Files", "org.gnome.Nautilus", "nautilus", "", false},
-        {"gimp", "GNU Image Manipulation Program", "gimp", "gimp-2.10 %U", "Gimp-2.10", false},
-        {"mousepad", "Mousepad", "mousepad", "mousepad %F", "", false},
-        {"org.gnome.Terminal", "Terminal", "utilities-terminal", "gnome-terminal", "", false},
+        entry("firefox-esr", "Firefox ESR", "firefox-esr", "/usr/lib/firefox-esr/firefox-esr %u", ""),
+        entry("org.gnome.Nautilus", "Files", "org.gnome.Nautilus", "nautilus", ""),
+        entry("gimp", "GNU Image Manipulation Program", "gimp", "gimp-2.10 %U", "Gimp-2.10"),
+        entry("mousepad", "Mousepad", "mousepad", "mousepad %F", ""),
+        entry("org.gnome.Terminal", "Terminal", "utilities-terminal", "gnome-terminal", ""),
     };
 }
 

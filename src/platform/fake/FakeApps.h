@@ -1,8 +1,10 @@
 #pragma once
 #include "platform/Apps.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace platform {
 
@@ -19,7 +21,11 @@ public:
         handler_ = std::move(handler);
         ++handlersSet;
     }
-    bool isRunning(const std::string& bundleID) override { return running.count(bundleID) > 0; }
+    bool isRunning(const std::string& bundleID) override {
+        return running.count(bundleID) > 0 ||
+               std::any_of(listed.begin(), listed.end(),
+                           [&](const ListedApp& a) { return a.bundleID == bundleID; });
+    }
     std::vector<std::string> windowTitles(const std::string& bundleID) override {
         auto it = titles.find(bundleID);
         return it == titles.end() ? std::vector<std::string>{} : it->second;
@@ -34,6 +40,41 @@ public:
         if (it == entries.end()) return std::nullopt;
         return it->second;
     }
+
+    // Running apps and their windows; what launch, hide, unhide and place were asked, in order.
+    std::vector<ListedApp> listed;
+    std::set<std::string> installable;
+    std::vector<DesktopEntry> entryList;
+    std::vector<std::pair<std::string, std::vector<std::string>>> launched;
+    std::vector<std::string> hidden, unhidden;
+    std::vector<std::pair<std::uint32_t, geo::Rect>> placed;
+
+    std::vector<ListedApp> runningApps() override { return listed; }
+    std::vector<AppWindow> windows(const std::string& bundleID) override {
+        for (const ListedApp& a : listed)
+            if (a.bundleID == bundleID) return a.windows;
+        return {};
+    }
+    bool installed(const std::string& bundleID) override { return installable.count(bundleID) > 0; }
+    bool launch(const std::string& bundleID, const std::vector<std::string>& urls) override {
+        launched.emplace_back(bundleID, urls);
+        return installable.count(bundleID) > 0;
+    }
+    void hide(const ListedApp& app) override {
+        hidden.push_back(app.bundleID.empty() ? app.name : app.bundleID);
+    }
+    void unhide(const std::string& bundleID) override { unhidden.push_back(bundleID); }
+    bool place(std::uint32_t window, const geo::Rect& frame) override {
+        for (ListedApp& a : listed)
+            for (AppWindow& w : a.windows)
+                if (w.id == window) {
+                    placed.emplace_back(window, frame);
+                    w.frame = frame;
+                    return true;
+                }
+        return false;
+    }
+    std::vector<DesktopEntry> installedEntries() override { return entryList; }
 
     // Makes the app active, as the window manager would.
     void activate(const RunningApp& app) {

@@ -30,4 +30,16 @@ inline geo::Rect toTopDown(const QRectF& r, const QRect& primary) {
     return {r.x() - primary.x(), r.y() - primary.y(), r.width(), r.height()};
 }
 
+// X11's device pixels (origin at the top left of the root window) and the window list's points;
+// `scale` is the device pixels per point.
+inline geo::Rect fromPixels(const QRect& px, const QRect& primary, double scale) {
+    return toTopDown(QRectF(px.x() / scale, px.y() / scale, px.width() / scale, px.height() / scale),
+                     primary);
+}
+
+inline QRect toPixels(const geo::Rect& r, const QRect& primary, double scale) {
+    auto px = [scale](double v) { return int(v * scale + (v >= 0 ? 0.5 : -0.5)); };
+    return {px(r.x + primary.x()), px(r.y + primary.y()), px(r.width), px(r.height)};
+}
+
 } // namespace platform::coords

@@ -1,12 +1,17 @@
 #include "platform/x11/XcbApps.h"
 
 #include "base/Log.h"
+#include "platform/x11/Coordinates.h"
 #include "platform/x11/DesktopIconSource.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QProcess>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <cstdlib>
@@ -80,12 +85,53 @@ std::vector<DesktopEntry> indexDesktopEntries(const std::string& locale) {
             if (f.size() > qint64{256} * 1024 || !f.open(QIODevice::ReadOnly)) continue;
             const QByteArray text = f.read(qint64{256} * 1024);
             if (auto e = parseDesktopEntry(std::string_view(text.constData(), std::size_t(text.size())), id,
-                                           locale))
+                                           locale)) {
+                e->path = path.toStdString();
                 out.push_back(std::move(*e));
+            }
         }
     }
     return out;
 }
+
+namespace {
+
+std::string propertyText(xcb_get_property_reply_t* r) {
+    if (!r || r->format != 8) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(r)),
+                       std::size_t(xcb_get_property_value_length(r)));
+}
+
+std::vector<std::uint32_t> propertyWords(xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32) return {};
+    const auto* w = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    return {w, w + xcb_get_property_value_length(r) / 4};
+}
+
+std::string classOf(xcb_get_property_reply_t* r) {
+    const std::string v = propertyText(r);
+    // "instance\0class\0": the class is the second string.
+    const std::size_t first = v.find('\0');
+    if (first == std::string::npos) return v;
+    std::string cls = v.substr(first + 1);
+    if (const std::size_t z = cls.find('\0'); z != std::string::npos) cls.resize(z);
+    return cls;
+}
+
+// The primary screen's place in Qt's coordinates and its device pixels per point.
+std::pair<QRect, double> primaryScreen() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {QRect(), 1.0};
+    return {s->geometry(), s->devicePixelRatio() > 0 ? s->devicePixelRatio() : 1.0};
+}
+
+} // namespace
+
+struct XcbApps::Atoms {
+    std::uint32_t type = 0, typeNormal = 0, state = 0, hidden = 0, skipTaskbar = 0, maxVert = 0, maxHorz = 0,
+                  fullscreen = 0, extents = 0, changeState = 0, moveResize = 0, desktop = 0,
+                  currentDesktop = 0, stacking = 0;
+};
 
 XcbApps::XcbApps(IdentityTable table, std::function<bool(std::uint32_t)> ownWindow, std::string ownBundleID,
                  QObject* parent)
@@ -269,7 +315,17 @@ std::vector<std::string> XcbApps::windowTitles(const std::string& bundleID) {
 
 bool XcbApps::activate(const std::string& bundleID) {
     if (bundleID.empty() || !c_) return false;
-    for (std::uint32_t w : clients()) {
+    // The app's top window: the stacking list runs from bottom to top.
+    std::vector<std::uint32_t> order;
+    if (const std::uint32_t stacking = atoms().stacking) {
+        ++roundTrips_;
+        Reply r(xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, stacking, XCB_ATOM_WINDOW, 0, 4096),
+                                       nullptr));
+        order = propertyWords(r.p);
+        std::reverse(order.begin(), order.end());
+    }
+    if (order.empty()) order = clients();
+    for (std::uint32_t w : order) {
         if (table_.resolve(windowClass(w), entries()).bundleID != bundleID) continue;
         // The EWMH request a pager sends: the window manager raises (and de-iconifies) it.
         xcb_client_message_event_t ev{};
@@ -296,6 +352,241 @@ std::optional<DesktopEntry> XcbApps::entry(const std::string& bundleID) {
         for (const DesktopEntry& e : entries())
             if (e.id == id) return e;
     return std::nullopt;
+}
+
+const XcbApps::Atoms& XcbApps::atoms() {
+    if (atoms_) return *atoms_;
+    atoms_ = std::make_unique<Atoms>();
+    if (!c_) return *atoms_;
+    Atoms& a = *atoms_;
+    const std::pair<std::uint32_t*, const char*> names[] = {
+        {&a.type, "_NET_WM_WINDOW_TYPE"},
+        {&a.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&a.state, "_NET_WM_STATE"},
+        {&a.hidden, "_NET_WM_STATE_HIDDEN"},
+        {&a.skipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&a.maxVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&a.maxHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&a.fullscreen, "_NET_WM_STATE_FULLSCREEN"},
+        {&a.extents, "_NET_FRAME_EXTENTS"},
+        {&a.changeState, "WM_CHANGE_STATE"},
+        {&a.moveResize, "_NET_MOVERESIZE_WINDOW"},
+        {&a.desktop, "_NET_WM_DESKTOP"},
+        {&a.currentDesktop, "_NET_CURRENT_DESKTOP"},
+        {&a.stacking, "_NET_CLIENT_LIST_STACKING"},
+    };
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const auto& [slot, name] : names)
+        cookies.push_back(xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name));
+    ++roundTrips_;
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        Reply r(xcb_intern_atom_reply(c_, cookies[i], nullptr));
+        *names[i].first = r ? r->atom : 0;
+    }
+    return a;
+}
+
+const Identity& XcbApps::identityOf(const std::string& wmClass) {
+    auto it = known_.find(wmClass);
+    if (it == known_.end())
+        it = known_.emplace(wmClass, Known{table_.resolve(wmClass, entries()), {}, false}).first;
+    return it->second.identity;
+}
+
+std::vector<ListedApp> XcbApps::runningApps() {
+    std::vector<ListedApp> out;
+    if (!c_) return out;
+    const Atoms& a = atoms();
+    const std::vector<std::uint32_t> list = clients();
+    struct Cookies {
+        xcb_get_property_cookie_t cls, pid, type, state, name, wmName, extents;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+    };
+    // Every request first, then every reply: one round trip however many windows there are.
+    std::vector<Cookies> cookies;
+    cookies.reserve(list.size());
+    for (std::uint32_t w : list)
+        cookies.push_back(
+            {xcb_get_property(c_, 0, w, classAtom_, XCB_ATOM_STRING, 0, 256),
+             xcb_get_property(c_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1),
+             xcb_get_property(c_, 0, w, a.type, XCB_ATOM_ATOM, 0, 32),
+             xcb_get_property(c_, 0, w, a.state, XCB_ATOM_ATOM, 0, 32),
+             xcb_get_property(c_, 0, w, nameAtom_, utf8Atom_, 0, textCap / 4 + 1),
+             xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, textCap / 4 + 1),
+             xcb_get_property(c_, 0, w, a.extents, XCB_ATOM_CARDINAL, 0, 4), xcb_get_geometry(c_, w),
+             xcb_translate_coordinates(c_, w, root_, 0, 0)});
+    ++roundTrips_;
+    const auto [primary, scale] = primaryScreen();
+    std::map<std::string, std::size_t> byKey;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Cookies& k = cookies[i];
+        Reply cls(xcb_get_property_reply(c_, k.cls, nullptr));
+        Reply pid(xcb_get_property_reply(c_, k.pid, nullptr));
+        Reply type(xcb_get_property_reply(c_, k.type, nullptr));
+        Reply state(xcb_get_property_reply(c_, k.state, nullptr));
+        Reply name(xcb_get_property_reply(c_, k.name, nullptr));
+        Reply wmName(xcb_get_property_reply(c_, k.wmName, nullptr));
+        Reply extents(xcb_get_property_reply(c_, k.extents, nullptr));
+        Reply geometry(xcb_get_geometry_reply(c_, k.geometry, nullptr));
+        Reply origin(xcb_translate_coordinates_reply(c_, k.origin, nullptr));
+
+        AppWindow win;
+        win.id = list[i];
+        std::string title = propertyText(name.p);
+        if (title.empty()) title = propertyText(wmName.p);
+        win.title = capped(std::move(title));
+        const std::vector<std::uint32_t> types = propertyWords(type.p);
+        const std::vector<std::uint32_t> states = propertyWords(state.p);
+        auto has = [](const std::vector<std::uint32_t>& v, std::uint32_t x) {
+            return x != 0 && std::find(v.begin(), v.end(), x) != v.end();
+        };
+        win.minimised = has(states, a.hidden);
+        win.normal = (types.empty() || types.front() == a.typeNormal) && !has(states, a.skipTaskbar);
+        if (geometry && origin) {
+            std::vector<std::uint32_t> e = propertyWords(extents.p);
+            e.resize(4, 0); // left, right, top, bottom
+            const QRect px(origin->dst_x - int(e[0]), origin->dst_y - int(e[2]),
+                           geometry->width + int(e[0] + e[1]), geometry->height + int(e[2] + e[3]));
+            win.frame = coords::fromPixels(px, primary, scale);
+        }
+
+        const bool own =
+            (ownWindow_ && ownWindow_(list[i])) ||
+            (pid && xcb_get_property_value_length(pid.p) >= 4 &&
+             *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.p)) == std::uint32_t(getpid()));
+        const std::string wmClass = capped(classOf(cls.p));
+        Identity id;
+        if (own)
+            id.bundleID = ownBundleID_;
+        else
+            id = identityOf(wmClass);
+        // Apps the desktop does not know are told apart by their class.
+        const std::string key = id.bundleID.empty() ? "\x01" + wmClass : id.bundleID;
+        auto [it, fresh] = byKey.emplace(key, out.size());
+        if (fresh) {
+            ListedApp app;
+            app.bundleID = id.bundleID;
+            app.name = capped(id.name.empty() ? wmClass : id.name);
+            app.kind = id.kind;
+            out.push_back(std::move(app));
+        }
+        ListedApp& app = out[it->second];
+        app.regular = app.regular || win.normal;
+        app.windows.push_back(std::move(win));
+    }
+    return out;
+}
+
+std::vector<AppWindow> XcbApps::windows(const std::string& bundleID) {
+    if (bundleID.empty()) return {};
+    for (ListedApp& a : runningApps())
+        if (a.bundleID == bundleID) return std::move(a.windows);
+    return {};
+}
+
+std::optional<DesktopEntry> XcbApps::launchable(const std::string& bundleID) {
+    if (bundleID.empty()) return std::nullopt;
+    auto e = entry(bundleID);
+    if (!e || e->terminal || (!e->type.empty() && e->type != "Application")) return std::nullopt;
+    if (!e->tryExec.empty()) {
+        const QString tryExec = QString::fromStdString(e->tryExec);
+        const bool found = tryExec.startsWith('/') ? QFileInfo(tryExec).isExecutable()
+                                                   : !QStandardPaths::findExecutable(tryExec).isEmpty();
+        if (!found) return std::nullopt;
+    }
+    if (!execCommand(*e, {})) return std::nullopt;
+    return e;
+}
+
+bool XcbApps::installed(const std::string& bundleID) {
+    return launchable(bundleID).has_value();
+}
+
+bool XcbApps::launch(const std::string& bundleID, const std::vector<std::string>& urls) {
+    const auto e = launchable(bundleID);
+    if (!e) return false;
+    // A program that takes one address at a time is started once for each.
+    std::vector<std::vector<std::string>> batches;
+    if (urls.size() > 1 && !takesManyUrls(e->exec))
+        for (const std::string& u : urls)
+            batches.push_back({u});
+    else
+        batches.push_back(urls);
+    bool started = true;
+    for (const auto& batch : batches) {
+        const auto argv = execCommand(*e, batch);
+        if (!argv) return false;
+        QStringList args;
+        for (std::size_t i = 1; i < argv->size(); ++i)
+            args << QString::fromStdString((*argv)[i]);
+        // The environment is the one the app started with; the folder is the user's home.
+        started =
+            QProcess::startDetached(QString::fromStdString(argv->front()), args, QDir::homePath()) && started;
+    }
+    return started;
+}
+
+void XcbApps::clientMessage(std::uint32_t window, std::uint32_t type,
+                            std::initializer_list<std::uint32_t> data) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = type;
+    std::size_t i = 0;
+    for (std::uint32_t d : data)
+        if (i < 5) ev.data.data32[i++] = d;
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+}
+
+void XcbApps::hide(const ListedApp& app) {
+    if (!c_) return;
+    const Atoms& a = atoms();
+    constexpr std::uint32_t iconicState = 3;
+    for (const AppWindow& w : app.windows)
+        if (w.normal && !w.minimised) clientMessage(w.id, a.changeState, {iconicState});
+    xcb_flush(c_);
+}
+
+void XcbApps::unhide(const std::string& bundleID) {
+    if (!c_) return;
+    for (const AppWindow& w : windows(bundleID))
+        if (w.minimised) xcb_map_window(c_, w.id);
+    xcb_flush(c_);
+}
+
+bool XcbApps::place(std::uint32_t window, const geo::Rect& frame) {
+    if (!c_) return false;
+    const Atoms& a = atoms();
+    auto geometryCookie = xcb_get_geometry(c_, window);
+    auto extentsCookie = xcb_get_property(c_, 0, window, a.extents, XCB_ATOM_CARDINAL, 0, 4);
+    auto desktopCookie = xcb_get_property(c_, 0, root_, a.currentDesktop, XCB_ATOM_CARDINAL, 0, 1);
+    ++roundTrips_;
+    Reply geometry(xcb_get_geometry_reply(c_, geometryCookie, nullptr));
+    Reply extentsReply(xcb_get_property_reply(c_, extentsCookie, nullptr));
+    Reply desktop(xcb_get_property_reply(c_, desktopCookie, nullptr));
+    if (!geometry) return false;
+    std::vector<std::uint32_t> e = propertyWords(extentsReply.p);
+    e.resize(4, 0);
+    constexpr std::uint32_t pager = 2;
+    // The desk keeps no desktop number: its windows come to the one in view.
+    if (const auto d = propertyWords(desktop.p); !d.empty())
+        clientMessage(window, a.desktop, {d.front(), pager});
+    constexpr std::uint32_t remove = 0;
+    clientMessage(window, a.state, {remove, a.maxVert, a.maxHorz, pager});
+    clientMessage(window, a.state, {remove, a.fullscreen, 0, pager});
+    const auto [primary, scale] = primaryScreen();
+    const QRect px = coords::toPixels(frame, primary, scale);
+    const int w = std::max(1, px.width() - int(e[0] + e[1]));
+    const int h = std::max(1, px.height() - int(e[2] + e[3]));
+    constexpr std::uint32_t northWest = 1, allFour = 0xF << 8, fromPager = pager << 12;
+    clientMessage(window, a.moveResize,
+                  {northWest | allFour | fromPager, std::uint32_t(px.x()), std::uint32_t(px.y()),
+                   std::uint32_t(w), std::uint32_t(h)});
+    xcb_flush(c_);
+    return true;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/Apps.h"
 
 #include <QObject>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,14 @@ public:
     std::vector<std::string> windowTitles(const std::string& bundleID) override;
     std::optional<DesktopEntry> entry(const std::string& bundleID) override;
     bool activate(const std::string& bundleID) override;
+    std::vector<ListedApp> runningApps() override;
+    std::vector<AppWindow> windows(const std::string& bundleID) override;
+    bool installed(const std::string& bundleID) override;
+    bool launch(const std::string& bundleID, const std::vector<std::string>& urls) override;
+    void hide(const ListedApp& app) override;
+    void unhide(const std::string& bundleID) override;
+    bool place(std::uint32_t window, const geo::Rect& frame) override;
+    std::vector<DesktopEntry> installedEntries() override { return entries(); }
 
     // X round trips made so far (for the benchmark's budget).
     int roundTrips() const { return roundTrips_; }
@@ -47,6 +56,12 @@ private:
     std::vector<std::uint32_t> clients();
     const std::vector<DesktopEntry>& entries();
     std::uint32_t atom(const char* name);
+    // The window-manager atoms the desk calls need, interned together on first use.
+    struct Atoms;
+    const Atoms& atoms();
+    const Identity& identityOf(const std::string& wmClass);
+    void clientMessage(std::uint32_t window, std::uint32_t type, std::initializer_list<std::uint32_t> data);
+    std::optional<DesktopEntry> launchable(const std::string& bundleID);
 
     IdentityTable table_;
     std::function<bool(std::uint32_t)> ownWindow_;
@@ -60,6 +75,7 @@ private:
     std::function<void(const RunningApp&)> handler_;
     std::optional<std::vector<DesktopEntry>> entries_;
     std::map<std::string, Known> known_;
+    std::unique_ptr<Atoms> atoms_;
     int roundTrips_ = 0;
 };
 
