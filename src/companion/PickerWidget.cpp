@@ -15,6 +15,7 @@ QWidget* pickerWidget(AvatarPick& pick, QWidget* parent) {
     registerSymbolsQml();
     auto* view = new QQuickWidget(parent);
     view->setObjectName(QStringLiteral("picker"));
+    view->setFocusPolicy(Qt::NoFocus); // a click on a tile leaves the keyboard in the name field
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setClearColor(Qt::transparent);
