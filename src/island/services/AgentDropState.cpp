@@ -3,7 +3,7 @@
 #include <QQmlEngine>
 
 AgentDropState& AgentDropState::shared() {
-    static AgentDropState* state = new AgentDropState; // lives for the run, shared by every engine
+    static AgentDropState* state = new AgentDropState(nullptr); // lives for the run, shared by every engine
     return *state;
 }
 

@@ -34,7 +34,9 @@ class AgentDropState : public QObject {
 public:
     static AgentDropState& shared();
     static AgentDropState* create(QQmlEngine*, QJSEngine*);
-    explicit AgentDropState(QObject* parent = nullptr) : QObject(parent) {}
+    // Not default-constructible, so that QML takes the shared instance from create() instead of
+    // making one of its own; tests make their own with a parent (or none).
+    explicit AgentDropState(QObject* parent) : QObject(parent) {}
 
     QString target() const { return target_ ? QString::fromStdString(*target_) : QString(); }
     const std::optional<std::string>& current() const { return target_; }
