@@ -56,8 +56,10 @@ public:
         return {};
     }
     bool installed(const std::string& bundleID) override { return installable.count(bundleID) > 0; }
+    std::function<void(const std::string&)> launching; // runs during a launch
     bool launch(const std::string& bundleID, const std::vector<std::string>& urls) override {
         launched.emplace_back(bundleID, urls);
+        if (launching) launching(bundleID);
         return installable.count(bundleID) > 0;
     }
     void hide(const ListedApp& app) override {
