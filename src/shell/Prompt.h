@@ -21,11 +21,11 @@ public:
         std::string info;                 // may be empty: then no informative line is shown
         std::string value;                // the field's first text, all of it selected
         std::vector<std::string> buttons; // in this order, left to right; the first is the default
-        std::string placeholder;          // shown in the empty field
+        std::string placeholder = {};     // shown in the empty field
         int fieldWidth = Prompt::fieldWidth;
         // Content above the field, made with the window and owned by it; it is handed the field
         // so that a choice made in it can change the field while the window is open.
-        std::function<QWidget*(QWidget* parent, QLineEdit& field)> accessory;
+        std::function<QWidget*(QWidget* parent, QLineEdit& field)> accessory = nullptr;
     };
     struct Answer {
         int button = 0;   // the index in `buttons` of the one pressed
