@@ -1,8 +1,6 @@
 #include "app/TuloApp.h"
 
-#include "ai/Agents.h"
 #include "ai/ClaudeAPI.h"
-#include "ai/DesktopApps.h"
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
 #include "app/ShellMenu.h"
@@ -26,8 +24,6 @@
 #include "capture/DecodeWatch.h"
 #include "capture/Lens.h"
 #include "capture/Watch.h"
-#include "dictation/Dictation.h"
-#include "dictation/HoldKey.h"
 #include "companion/Buddy.h"
 #include "companion/BuddyCardModel.h"
 #include "companion/EdgeGlow.h"
@@ -36,29 +32,20 @@
 #include "companion/XcbActivations.h"
 #include "island/BuddyEye.h"
 #include "island/Engine.h"
-#include "island/FileReveal.h"
 #include "island/FitCalibration.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
 #include "island/IslandWindow.h"
 #include "island/PanelSlots.h"
 #include "island/services/StandIns.h"
-#include "music/ArtLoader.h"
-#include "music/LyricsFinder.h"
-#include "music/Music.h"
-#include "music/MusicViews.h"
 #include "platform/Haptics.h"
 #include "platform/ScriptRunner.h"
 #include "platform/x11/CanberraSounds.h"
 #include "platform/x11/Coordinates.h"
 #include "platform/x11/DesktopIconSource.h"
 #include "platform/x11/MprisMediaPlayers.h"
-#include "platform/x11/MprisNowPlaying.h"
-#include "platform/x11/PulseAudioMonitor.h"
-#include "platform/x11/PulseCapture.h"
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
-#include "platform/x11/SphinxRecognizer.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
@@ -80,13 +67,11 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
-#include <cmath>
 #include <malloc.h>
 
 // The island's views and items, linked in statically.
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 Q_IMPORT_QML_PLUGIN(Tulo_CompanionPlugin)
-Q_IMPORT_QML_PLUGIN(Tulo_MusicPlugin)
 
 struct TuloApp::Parts {
     base::QtScheduler& scheduler = base::QtScheduler::shared();
@@ -168,9 +153,7 @@ struct TuloApp::Parts {
         [](const std::string& path) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
         },
-        {},
-        // A program or launcher is shown in the file manager, never run.
-        [](const std::string& path) { FileReveal::shared().reveal(path); }}};
+        {}}};
     DecodeWatch decodeWatch{DecodeWatch::Deps{
         scheduler, Clipboard::pasteboard(), clipboardReader, clips, context, standIns.neighbours().intuition,
         hub,
@@ -248,89 +231,11 @@ struct TuloApp::Parts {
         standIns.neighbours().intuition, &Prompt::ask, &companion::pickerWidget,
         QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
 
-    // Dictation: the hold key watched on the desktop's own connection (never grabbed), the
-    // microphone through PulseAudio and pocketsphinx on a worker; the text goes to the window
-    // that was in front when the take began. No permission prompt exists here.
-    platform::PulseCapture microphone;
-    platform::SphinxRecognizer speech;
-    dictation::Dictation dictation{dictation::Dictation::Deps{
-        scheduler,
-        defaults,
-        hub,
-        [this] { return neighbours.onAir.muted(); },
-        keys,
-        sounds,
-        microphone,
-        speech,
-        [this](std::function<void()> work) {
-            QMetaObject::invokeMethod(&dictation, std::move(work), Qt::QueuedConnection);
-        },
-        [this](dictation::Dictation::KeyHandlers h) {
-            const std::uint32_t hold = HoldKey::holdKeysym(defaults.text(HoldKey::defaultsKey));
-            desktop.x.setRawKeyHandler([h = std::move(h), hold](std::uint32_t keysym, bool press) {
-                const auto e = HoldKey::map(keysym, press, hold);
-                if (!e) return;
-                if (e->kind == HoldKey::Event::Kind::flags)
-                    h.flags(e->code, e->fn);
-                else
-                    h.keyDown(e->code);
-            });
-        },
-        {},
-        {},
-        {},
-        [this]() -> std::optional<dictation::Dictation::Target> {
-            const std::uint32_t w = desktop.x.activeWindow();
-            if (w == 0 || desktop.x.isOwnWindow(platform::WindowStack::WindowId(w))) return std::nullopt;
-            return dictation::Dictation::Target{w, context.bundleID(), context.kind()};
-        },
-        [this](const dictation::Dictation::Target& t) { return desktop.x.activeWindow() == t.window; },
-        [this](const dictation::Dictation::Target& t) { desktop.x.requestActivate(t.window); },
-        [this] { return context.kind(); },
-        [this] { return keySender.available(); },
-        {},
-        {},
-        {},
-        base::paths::privateTempDir(),
-        {}}};
-
     // AI assist: the Claude Messages API with the user's key, and its key dialog.
     ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
                                      [this](const std::string& title, const std::string& detail) {
                                          hub.say(title, detail, "exclamationmark.triangle.fill", Look::red());
                                      }}};
-    // The AI chat shortcuts: the front browser's tab, key chords for the selection, desktop apps
-    // and browsers started through GIO with the address as one argument, else the default browser.
-    DesktopApps desktopApps{automation::appTable()};
-    Agents agents{Agents::Deps{
-        hub, scheduler, defaults, [this] { return context.bundleID(); }, browsers,
-        [this](const std::string& browser, const std::string& url, std::function<void(bool)> done) {
-            browsers.focusTab(browser, url, std::move(done));
-        },
-        keys, [this] { return keys.trusted(); },
-        [this](const std::string& id) { return desktopApps.installed(id); },
-        [this](const std::string& id, const std::vector<std::string>& urls) { return desktopApps.launch(id, urls); },
-        [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }}};
-
-    // Now playing: the players on the session bus followed from their signals, the sink's monitor
-    // for the live bars, lyrics from the synced-lyrics service, artwork at the tile's pixels.
-    platform::MprisNowPlaying nowPlaying;
-    platform::PulseAudioMonitor audioMonitor;
-    music::LyricsFinder lyricsFinder{music::LyricsFinder::host};
-    music::ArtLoader artLoader{int(std::ceil(46 * (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0)))};
-    music::Music music{music::Music::Deps{
-        scheduler, nowPlaying, audioMonitor, haptics, [this] { return hub.config(); },
-        [this](const std::string& url, std::function<void(music::Music::Image)> done) {
-            artLoader.load(url, std::move(done));
-        },
-        [this](const std::string& entry) -> music::Music::Image {
-            return icons.appIcon(entry, int(std::ceil(46 * (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0))));
-        },
-        [this](const music::Music::Track& t, bool secondRow, std::optional<std::string> own,
-               std::function<void(std::vector<LyricLine>)> done) {
-            lyricsFinder.find(t.title, t.artist, t.album, t.duration, secondRow, std::move(own), std::move(done));
-        }}};
-    music::MusicViews musicViews{music, [this] { return neighbours.buddy.avatar(); }, music::MusicViews::appFrames()};
 
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
@@ -372,8 +277,8 @@ struct TuloApp::Parts {
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{n.shell,  context,     keys,    desks,       recipes,   decodeWatch,
                                     clips,    capture,     lens,    watch,       arrivals,  n.intuition,
-                                    agents,   n.explainer, claude,  dictation,   buddy,     focus,
-                                    n.crew,   n.onAir,     n.awake, music};
+                                    n.agents, n.explainer, claude,  n.dictation, buddy,     focus,
+                                    n.crew,   n.onAir,     n.awake, n.music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
     std::unique_ptr<QuitSignals> quitSignals; // from launch on
@@ -389,8 +294,6 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     p_->standIns.attach(p_->hub);
     p_->clips.setCapture(&p_->capture);
     PanelSlots::instance().setClips(&p_->clips);
-    PanelSlots::instance().setMusic(&p_->musicViews, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Music/")));
-    music::Music::setShared(&p_->music);
     PanelSlots::instance().setBuddy(&p_->buddyCard,
                                     QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Companion/BuddyCard.qml")));
     BuddyEye::setRestingMoodSource([buddy = &p_->buddy] { return buddy->restingMood(); });
@@ -409,8 +312,6 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
 
 TuloApp::~TuloApp() {
     PanelSlots::instance().setClips(nullptr);
-    PanelSlots::instance().setMusic(nullptr, {});
-    music::Music::setShared(nullptr);
     PanelSlots::instance().setBuddy(nullptr, {});
     BuddyEye::setRestingMoodSource({});
     Store::setSharedSaveFailed({});
@@ -424,20 +325,12 @@ void TuloApp::launch(bool statusItem) {
     if (!p_->island) {
         p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
         // A drop on the island goes to capture, which answers at once whether it takes it.
-        p_->island->controller().onDrop = [this](const std::vector<services::DropItem>& items) {
-            // Each item was copied during the drag, so each load answers at once.
-            std::vector<Capture::Load> loads;
-            for (const services::DropItem& item : items) {
-                Capture::Payload payload;
-                switch (item.kind) {
-                case services::DropItem::Kind::file: payload = Capture::Payload::file(item.value); break;
-                case services::DropItem::Kind::url: payload = Capture::Payload::link(item.value); break;
-                case services::DropItem::Kind::image: payload = Capture::Payload::image(item.bytes); break;
-                case services::DropItem::Kind::text: payload = Capture::Payload::text(item.value); break;
-                }
-                loads.push_back([payload = std::move(payload)](auto done) { done(payload); });
-            }
-            return p_->capture.accept(std::move(loads));
+        p_->island->controller().onDrop = [this](const QList<QUrl>& urls, const QString& text,
+                                                 const QByteArray& image) {
+            std::vector<std::string> links;
+            for (const QUrl& u : urls)
+                links.push_back(u.toString(QUrl::FullyEncoded).toStdString());
+            return p_->capture.accept(links, text.toStdString(), image.toStdString());
         };
     }
     if (!p_->quitSignals) {
