@@ -216,13 +216,4 @@ std::string handTitle(const std::vector<std::string>& files, const Agent& agent)
     return what + " ready for " + agent.name;
 }
 
-std::string chipSubtitle(const std::optional<std::string>& lastTitle, bool installed) {
-    if (lastTitle) return *lastTitle;
-    return installed ? "Open app" : "New chat";
-}
-
-std::string resumeLabel(std::string_view title) {
-    return "Resume \u201C" + std::string(title) + "\u201D";
-}
-
 } // namespace AgentRules

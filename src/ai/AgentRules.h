@@ -1,7 +1,7 @@
 #pragma once
 // The AI chat shortcuts' rules: the last chats and their stored form, which services are
 // offered, when the front tab is sampled, how tab titles are tidied, where a prompt goes, the
-// texts of the choice alert, what a drop hands over, and what a chip shows. Now and every
+// texts of the choice alert and what a drop hands over. Now and every
 // lookup come in as arguments. Rules only: no I/O, any thread.
 #include "ai/Agent.h"
 #include "base/Scheduler.h"
@@ -106,9 +106,5 @@ bool isFileAddress(std::string_view url);
 std::string handTitle(const std::vector<std::string>& files, const Agent& agent);
 // A file address's local path, percent escapes undone; nothing for another address.
 std::optional<std::string> filePath(std::string_view url);
-
-// A chip's second line.
-std::string chipSubtitle(const std::optional<std::string>& lastTitle, bool installed);
-std::string resumeLabel(std::string_view title);
 
 } // namespace AgentRules

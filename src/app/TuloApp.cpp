@@ -1,6 +1,8 @@
 #include "app/TuloApp.h"
 
+#include "ai/Agents.h"
 #include "ai/ClaudeAPI.h"
+#include "ai/DesktopApps.h"
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
 #include "app/ShellMenu.h"
@@ -236,6 +238,18 @@ struct TuloApp::Parts {
                                      [this](const std::string& title, const std::string& detail) {
                                          hub.say(title, detail, "exclamationmark.triangle.fill", Look::red());
                                      }}};
+    // The AI chat shortcuts: the front browser's tab, key chords for the selection, desktop apps
+    // and browsers started through GIO with the address as one argument, else the default browser.
+    DesktopApps desktopApps{automation::appTable()};
+    Agents agents{Agents::Deps{
+        hub, scheduler, defaults, [this] { return context.bundleID(); }, browsers,
+        [this](const std::string& browser, const std::string& url, std::function<void(bool)> done) {
+            browsers.focusTab(browser, url, std::move(done));
+        },
+        keys, [this] { return keys.trusted(); },
+        [this](const std::string& id) { return desktopApps.installed(id); },
+        [this](const std::string& id, const std::vector<std::string>& urls) { return desktopApps.launch(id, urls); },
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }}};
 
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
@@ -277,7 +291,7 @@ struct TuloApp::Parts {
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{n.shell,  context,     keys,    desks,       recipes,   decodeWatch,
                                     clips,    capture,     lens,    watch,       arrivals,  n.intuition,
-                                    n.agents, n.explainer, claude,  n.dictation, buddy,     focus,
+                                    agents,   n.explainer, claude,  n.dictation, buddy,     focus,
                                     n.crew,   n.onAir,     n.awake, n.music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app

@@ -242,11 +242,4 @@ TEST(AgentHandOff, MessageNamesTheOneFileOrCountsThem) {
     EXPECT_EQ(filePath("file:///tmp/a%00b"), std::nullopt);
 }
 
-TEST(AgentChip, SubtitleIsTheLastChatElseOpenAppElseNewChat) {
-    EXPECT_EQ(chipSubtitle(std::string("Topic"), true), "Topic");
-    EXPECT_EQ(chipSubtitle(std::nullopt, true), "Open app");
-    EXPECT_EQ(chipSubtitle(std::nullopt, false), "New chat");
-    EXPECT_EQ(resumeLabel("Topic"), "Resume \u201CTopic\u201D");
-}
-
 } // namespace

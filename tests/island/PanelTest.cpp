@@ -402,7 +402,7 @@ TEST_F(PanelView, EveryRowFitsTheOpenIslandWithAllRowsShown) {
     EXPECT_TRUE(byName(root.get(), QStringLiteral("allowKeys"))->isVisible());
 }
 
-TEST_F(PanelView, OnlyTheAgentPlaceholderWithTheStandInState) {
+TEST_F(PanelView, OnlyTheAgentRowWithTheStandInState) {
     hub().open(true);
     fakes.buddy.adopted = false;
     hub().update([](TuloConfig&) {});
@@ -413,6 +413,7 @@ TEST_F(PanelView, OnlyTheAgentPlaceholderWithTheStandInState) {
     QQuickItem* agent = byName(root.get(), QStringLiteral("AgentRow"));
     ASSERT_TRUE(agent);
     EXPECT_EQ(agent->height(), 64);
+    EXPECT_EQ(byName(agent, QStringLiteral("agentHeading"))->property("text").toString(), QStringLiteral("Your AIs"));
     EXPECT_EQ(byName(root.get(), QStringLiteral("contextHeader"))->property("text").toString(),
               QStringLiteral("For any app"));
 }

@@ -39,7 +39,7 @@ Item {
             active: now.showAgents
             visible: active
             width: rows.width
-            sourceComponent: AgentRow { }
+            sourceComponent: AgentRow { hub: tab.hub }
         }
         Loader {
             objectName: "musicSlot"
