@@ -40,12 +40,18 @@
 #include "island/IslandWindow.h"
 #include "island/PanelSlots.h"
 #include "island/services/StandIns.h"
+#include "music/ArtLoader.h"
+#include "music/LyricsFinder.h"
+#include "music/Music.h"
+#include "music/MusicViews.h"
 #include "platform/Haptics.h"
 #include "platform/ScriptRunner.h"
 #include "platform/x11/CanberraSounds.h"
 #include "platform/x11/Coordinates.h"
 #include "platform/x11/DesktopIconSource.h"
 #include "platform/x11/MprisMediaPlayers.h"
+#include "platform/x11/MprisNowPlaying.h"
+#include "platform/x11/PulseAudioMonitor.h"
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
@@ -69,11 +75,13 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
+#include <cmath>
 #include <malloc.h>
 
 // The island's views and items, linked in statically.
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 Q_IMPORT_QML_PLUGIN(Tulo_CompanionPlugin)
+Q_IMPORT_QML_PLUGIN(Tulo_MusicPlugin)
 
 struct TuloApp::Parts {
     base::QtScheduler& scheduler = base::QtScheduler::shared();
@@ -251,6 +259,28 @@ struct TuloApp::Parts {
         [this](const std::string& id, const std::vector<std::string>& urls) { return desktopApps.launch(id, urls); },
         [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }}};
 
+    // Now playing: the players on the session bus followed from their signals, the sink's monitor
+    // for the live bars, lyrics from the synced-lyrics service, artwork at the tile's pixels.
+    platform::MprisNowPlaying nowPlaying;
+    platform::PulseAudioMonitor audioMonitor;
+    music::LyricsFinder lyricsFinder{music::LyricsFinder::host};
+    music::ArtLoader artLoader{int(std::ceil(46 * (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0)))};
+    music::Music music{music::Music::Deps{
+        scheduler, nowPlaying, audioMonitor, haptics, [this] { return hub.config(); },
+        [this](const std::string& url, std::function<void(music::Music::Image)> done) {
+            artLoader.load(url, std::move(done));
+        },
+        [this](const std::string& entry) -> music::Music::Image {
+            return icons.appIcon(entry, int(std::ceil(46 * (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0))));
+        },
+        [this](const music::Music::Track& t, bool secondRow, std::optional<std::string> own,
+               std::function<void(std::vector<LyricLine>)> done) {
+            lyricsFinder.find(t.title, t.artist, t.album, t.duration, secondRow, std::move(own),
+                              std::move(done));
+        }}};
+    music::MusicViews musicViews{music, [this] { return neighbours.buddy.avatar(); },
+                                 music::MusicViews::appFrames()};
+
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
     Engine engine{neighbours, scheduler};
@@ -292,7 +322,7 @@ struct TuloApp::Parts {
         return services::Neighbours{n.shell,  context,     keys,    desks,       recipes,   decodeWatch,
                                     clips,    capture,     lens,    watch,       arrivals,  n.intuition,
                                     agents,   n.explainer, claude,  n.dictation, buddy,     focus,
-                                    n.crew,   n.onAir,     n.awake, n.music};
+                                    n.crew,   n.onAir,     n.awake, music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
     std::unique_ptr<QuitSignals> quitSignals; // from launch on
@@ -308,6 +338,8 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     p_->standIns.attach(p_->hub);
     p_->clips.setCapture(&p_->capture);
     PanelSlots::instance().setClips(&p_->clips);
+    PanelSlots::instance().setMusic(&p_->musicViews, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Music/")));
+    music::Music::setShared(&p_->music);
     PanelSlots::instance().setBuddy(&p_->buddyCard,
                                     QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Companion/BuddyCard.qml")));
     BuddyEye::setRestingMoodSource([buddy = &p_->buddy] { return buddy->restingMood(); });
@@ -326,6 +358,8 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
 
 TuloApp::~TuloApp() {
     PanelSlots::instance().setClips(nullptr);
+    PanelSlots::instance().setMusic(nullptr, {});
+    music::Music::setShared(nullptr);
     PanelSlots::instance().setBuddy(nullptr, {});
     BuddyEye::setRestingMoodSource({});
     Store::setSharedSaveFailed({});

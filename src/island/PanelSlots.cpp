@@ -27,3 +27,10 @@ void PanelSlots::setBuddy(QObject* model, const QUrl& card) {
     buddyCard_ = card;
     emit buddyChanged();
 }
+
+void PanelSlots::setMusic(QObject* views, const QUrl& folder) {
+    if (views == music_ && folder == musicViews_) return;
+    music_ = views;
+    musicViews_ = folder;
+    emit musicChanged();
+}

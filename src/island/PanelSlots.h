@@ -19,6 +19,10 @@ class PanelSlots : public QObject {
     // The buddy's card in the Now tab: its view model and the address of its view.
     Q_PROPERTY(QObject* buddy READ buddy NOTIFY buddyChanged)
     Q_PROPERTY(QUrl buddyCard READ buddyCard NOTIFY buddyChanged)
+    // What the music views draw from, and the folder their views load from (the island's music
+    // ears, lyric line and the Now tab's card load them by name).
+    Q_PROPERTY(QObject* music READ music NOTIFY musicChanged)
+    Q_PROPERTY(QUrl musicViews READ musicViews NOTIFY musicChanged)
 
 public:
     static PanelSlots& instance();
@@ -29,6 +33,9 @@ public:
     QObject* buddy() const { return buddy_; }
     QUrl buddyCard() const { return buddy_ ? buddyCard_ : QUrl(); }
     void setBuddy(QObject* model, const QUrl& card);
+    QObject* music() const { return music_; }
+    QUrl musicViews() const { return music_ ? musicViews_ : QUrl(); }
+    void setMusic(QObject* views, const QUrl& folder);
 
     // The app's menu, asked for from the panel (the settings button's right click): the same
     // menu as the tray's, so it stays reachable on a desktop without a tray host.
@@ -37,6 +44,7 @@ public:
 signals:
     void clipsChanged();
     void buddyChanged();
+    void musicChanged();
     void menuRequested();
 
 private:
@@ -44,4 +52,6 @@ private:
     QPointer<QObject> clips_;
     QPointer<QObject> buddy_;
     QUrl buddyCard_;
+    QPointer<QObject> music_;
+    QUrl musicViews_;
 };

@@ -1,21 +1,24 @@
-// Stand-in for the level bars until the music views land: still bars of the right size.
+// The level bars of the music ear, drawn by the music views start-up hands in; without them
+// the ear keeps their frame, empty.
 import QtQuick
+import Tulo.Island
 
-Row {
+Item {
+    id: host
     property int count: 4
     property real barHeight: 14
-    spacing: 2
-    height: barHeight
-    Repeater {
-        model: parent.count
-        Rectangle {
-            required property int index
-            width: 2.5
-            height: parent.barHeight * (0.4 + 0.15 * index)
-            anchors.bottom: parent.bottom
-            radius: 1.25
-            color: "white"
-            opacity: 0.8
-        }
+    implicitWidth: count > 0 ? count * 2.6 + (count - 1) * 2.2 : 0
+    implicitHeight: barHeight
+    width: implicitWidth
+    height: implicitHeight
+
+    Loader {
+        id: view
+        anchors.fill: parent
+        active: PanelSlots.music !== null
+        source: active ? PanelSlots.musicViews + "BarsEar.qml" : ""
     }
+    Binding { target: view.item; property: "count"; value: host.count; when: view.status === Loader.Ready }
+    Binding { target: view.item; property: "barHeight"; value: host.barHeight; when: view.status === Loader.Ready }
+    Binding { target: view.item; property: "views"; value: PanelSlots.music; when: view.status === Loader.Ready }
 }

@@ -1,16 +1,22 @@
-// Stand-in for the dancing buddy until the music views land: a small dot of its size.
+// The dancing buddy of the music ear: the music views start-up hands in through PanelSlots draw
+// it; without them the ear keeps its frame, empty.
 import QtQuick
+import Tulo.Island
 
 Item {
+    id: host
     property real size: 18
-    width: size
-    height: size
-    Rectangle {
-        anchors.centerIn: parent
-        width: parent.size * 0.6
-        height: width
-        radius: width / 2
-        color: "white"
-        opacity: 0.8
+    implicitWidth: size + 10
+    implicitHeight: size + 8
+    width: implicitWidth
+    height: implicitHeight
+
+    Loader {
+        id: view
+        anchors.fill: parent
+        active: PanelSlots.music !== null
+        source: active ? PanelSlots.musicViews + "VibeEar.qml" : ""
     }
+    Binding { target: view.item; property: "size"; value: host.size; when: view.status === Loader.Ready }
+    Binding { target: view.item; property: "views"; value: PanelSlots.music; when: view.status === Loader.Ready }
 }
