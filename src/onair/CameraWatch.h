@@ -35,6 +35,8 @@ public:
 
     // The newest finished look; starts the next one unless one is running.
     bool poll();
+    // Until the running look is done (for tests and measurements).
+    void wait() { pool_.waitForDone(); }
 
 private:
     const std::string prefix_, procRoot_;

@@ -91,7 +91,13 @@ std::optional<LiveItem> OnAir::live() const {
 }
 
 void OnAir::setMuted(bool on) {
-    if (on == muted_ || busy_) return;
+    // A press while the server is still answering counts once it has.
+    if (busy_) {
+        wanted_ = on;
+        return;
+    }
+    wanted_.reset();
+    if (on == muted_) return;
     const auto capture = captureSources();
     // No microphone at all: nothing to do, and nothing to say.
     if (capture.empty()) return;
@@ -251,6 +257,7 @@ void OnAir::writeAll(const std::vector<Source>& targets,
             if (--round->waiting > 0) return;
             --busy_;
             round->then(std::move(round->accepted));
+            if (!busy_ && wanted_) setMuted(*wanted_);
         });
     }
 }

@@ -60,7 +60,7 @@ public:
 
     std::optional<float> savedVolume() const { return savedVolume_; }
     bool wasLive() const { return wasLive_; }
-    // A write to the server is waiting for its answer; mute requests meanwhile do nothing.
+    // A write to the server is waiting for its answer; the last mute request meanwhile waits too.
     bool busy() const { return busy_ > 0; }
 
 signals:
@@ -95,6 +95,7 @@ private:
     std::set<std::uint32_t> known_; // sources present when we last muted: others are newcomers
     bool adopted_ = false;
     int busy_ = 0;
+    std::optional<bool> wanted_;
     // Answers from the server can come after we are gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -344,3 +344,21 @@ TEST_F(OnAirTest, ARestartAdoptsTheMuteItLeftBehind) {
         EXPECT_FALSE(recorded());
     }
 }
+
+TEST_F(OnAirTest, APressWhileTheServerIsAnsweringCountsOnceItHas) {
+    devices.deferAnswers = true;
+    air().setMuted(true);
+    EXPECT_FALSE(air().muted()) << "muted only once the server said so";
+    EXPECT_TRUE(air().busy());
+    air().setMuted(false);
+    air().setMuted(true);
+    air().setMuted(false); // the last press is the one that counts
+    EXPECT_EQ(devices.writes.size(), 2u);
+    devices.answerAll();
+    EXPECT_TRUE(air().busy()) << "the unmute went out as soon as the mute was answered";
+    devices.answerAll();
+    EXPECT_FALSE(air().busy());
+    EXPECT_FALSE(air().muted());
+    EXPECT_EQ(devices.writes,
+              (std::vector<std::string>{"mute 1 on", "mute 2 on", "mute 1 off", "mute 2 off"}));
+}

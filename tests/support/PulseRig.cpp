@@ -243,6 +243,8 @@ bool PulseRig::waitUntil(const std::function<bool()>& done, int timeoutMs) {
     while (!done()) {
         if (timer.elapsed() > timeoutMs) return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Outside a running event loop deleteLater() would wait for one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(10);
     }
     return true;

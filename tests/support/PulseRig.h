@@ -70,8 +70,8 @@ public:
     bool running(int handle) const;
     void stop(int handle);
 
-    // Pumps the Qt event loop until done() holds or timeoutMs passes; returns done()'s last value.
-    // For waiting on the sound server, which answers in its own time.
+    // Pumps the Qt event loop (deferred deletes too) until done() holds or timeoutMs passes;
+    // returns done()'s last value. For waiting on servers, which answer in their own time.
     static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 private:

@@ -14,6 +14,8 @@ public:
     State current;
     std::set<std::uint32_t> refuseMute, refuseVolume;
     std::vector<std::string> writes; // "mute 3 on", "volume 3 0.5 0"
+    bool deferAnswers = false;       // answers wait for answerAll(), as a real server's come later
+    std::vector<std::function<void()>> waiting;
 
     const State& state() const override { return current; }
     void setChanged(std::function<void()> changed) override { changed_ = std::move(changed); }
@@ -22,7 +24,7 @@ public:
         Source* s = find(index);
         const bool ok = s && !refuseMute.count(index);
         if (ok) s->muted = mute;
-        if (done) done(ok);
+        answer(std::move(done), ok);
     }
     void setVolume(std::uint32_t index, std::vector<float> volumes, Done done) override {
         std::string w = "volume " + std::to_string(index);
@@ -37,6 +39,12 @@ public:
         if (done) done(ok);
     }
 
+    void answerAll() {
+        auto list = std::move(waiting);
+        waiting.clear();
+        for (auto& a : list)
+            a();
+    }
     // Changes the listing and tells the listener, as the server's events do.
     void publish() {
         current.ready = true;
@@ -55,6 +63,13 @@ public:
     }
 
 private:
+    void answer(Done done, bool ok) {
+        if (!done) return;
+        if (deferAnswers)
+            waiting.push_back([done = std::move(done), ok] { done(ok); });
+        else
+            done(ok);
+    }
     std::function<void()> changed_;
 };
 
