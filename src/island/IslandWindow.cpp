@@ -33,6 +33,9 @@ IslandGeometry IslandDesktop::geometry(const std::string& placement, const base:
 IslandWindow::IslandWindow(Hub& hub, base::Scheduler& scheduler, IslandDesktop& desktop)
     : engine_(std::make_unique<QQmlEngine>()) {
     registerLookQml();
+    // Where the QML modules keep their folders: Qt 6.4 does not look there by itself, and views
+    // of one module use another's (the buddy's card in the Now tab uses the island's Pill).
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     controller_ = std::make_unique<IslandController>(
         IslandController::Deps{hub, scheduler, desktop.x, desktop.x, desktop.screens, *engine_});
     desktop.x.setActiveWindowHandler([this] { controller_->frontWindowChanged(); });

@@ -3,6 +3,7 @@
 #include "companion/Buddy.h"
 #include "companion/BuddyCardModel.h"
 #include "island/HubFixture.h"
+#include "island/PanelSlots.h"
 #include "platform/fake/FakeIdleTime.h"
 #include "shell/style/LookQml.h"
 #include "shell/style/SymbolsQml.h"
@@ -116,4 +117,21 @@ TEST_F(BuddyCardView, AnEmptyBuddyShowsASliverAndARestingButtonIsDisabled) {
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Resting"));
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(text("buddyFeeling"), QStringLiteral("Resting with you"));
+}
+
+TEST_F(BuddyCardView, TheNowTabsSlotLoadsTheCardStartUpHandsIn) {
+    make(0.8, "Byte");
+    PanelSlots::instance().setBuddy(model.get(),
+                                    QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Companion/BuddyCard.qml")));
+    QQmlComponent c(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Island/BuddyCard.qml")));
+    std::unique_ptr<QQuickItem> slot(qobject_cast<QQuickItem*>(c.create()));
+    ASSERT_TRUE(slot) << c.errorString().toStdString();
+    slot->setParentItem(window.contentItem());
+    QQuickItem* loaded = byName(slot.get(), QStringLiteral("buddyCard"));
+    ASSERT_TRUE(loaded) << "the card is in the slot";
+    EXPECT_EQ(text("buddyName"), QStringLiteral("Byte"));
+    EXPECT_EQ(byName(loaded, QStringLiteral("breakButton"))->property("text").toString(),
+              QStringLiteral("Take 5"));
+    PanelSlots::instance().setBuddy(nullptr, {});
+    EXPECT_FALSE(byName(slot.get(), QStringLiteral("buddyCard"))) << "gone with its model";
 }
