@@ -44,13 +44,18 @@
 #include "music/LyricsFinder.h"
 #include "music/Music.h"
 #include "music/MusicViews.h"
+#include "onair/Awake.h"
+#include "onair/CameraWatch.h"
+#include "onair/OnAir.h"
 #include "platform/Haptics.h"
 #include "platform/ScriptRunner.h"
 #include "platform/x11/CanberraSounds.h"
 #include "platform/x11/Coordinates.h"
+#include "platform/x11/DbusPowerInhibit.h"
 #include "platform/x11/DesktopIconSource.h"
 #include "platform/x11/MprisMediaPlayers.h"
 #include "platform/x11/MprisNowPlaying.h"
+#include "platform/x11/PulseAudioDevices.h"
 #include "platform/x11/PulseAudioMonitor.h"
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
@@ -233,13 +238,25 @@ struct TuloApp::Parts {
                                                   {},
                                                   {}}};
 
+    // Mic and camera on the air with mute everywhere (the sound server's own mute, written down
+    // so a restart finds it), and keep-awake.
+    platform::PulseAudioDevices audioDevices;
+    onair::CameraWatch cameras;
+    onair::OnAir onAir{onair::OnAir::Deps{hub, defaults, [this] { defaults.flush(); }, audioDevices, sounds,
+                                          [this] { return cameras.poll(); },
+                                          [this] { return neighbours.intuition.cameraOn(); },
+                                          [this] { return neighbours.dictation.active(); }}};
+    platform::DbusPowerInhibit power{QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+                                     &platform::DbusPowerInhibit::suspendScreenSaver};
+    onair::Awake awake{onair::Awake::Deps{hub, scheduler, power}};
+
     // The buddy: its energy follows the user's idle time (the X screensaver extension), its
     // days count in the user's zone, and it asks its questions in the shared prompt.
     platform::ScreenSaverIdleTime idleTime;
-    companion::Buddy buddy{companion::Buddy::Deps{
-        hub, scheduler, defaults, idleTime, focus, standIns.neighbours().onAir, standIns.neighbours().shell,
-        standIns.neighbours().intuition, &Prompt::ask, &companion::pickerWidget,
-        QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
+    companion::Buddy buddy{
+        companion::Buddy::Deps{hub, scheduler, defaults, idleTime, focus, onAir, standIns.neighbours().shell,
+                               standIns.neighbours().intuition, &Prompt::ask, &companion::pickerWidget,
+                               QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
 
     // AI assist: the Claude Messages API with the user's key, and its key dialog.
     ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
@@ -319,10 +336,10 @@ struct TuloApp::Parts {
         [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
     services::Neighbours with(const services::Neighbours& n) {
-        return services::Neighbours{n.shell,  context,     keys,    desks,       recipes,   decodeWatch,
-                                    clips,    capture,     lens,    watch,       arrivals,  n.intuition,
-                                    agents,   n.explainer, claude,  n.dictation, buddy,     focus,
-                                    n.crew,   n.onAir,     n.awake, music};
+        return services::Neighbours{n.shell, context,     keys,   desks,       recipes,  decodeWatch,
+                                    clips,   capture,     lens,   watch,       arrivals, n.intuition,
+                                    agents,  n.explainer, claude, n.dictation, buddy,    focus,
+                                    n.crew,  onAir,       awake,  music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
     std::unique_ptr<QuitSignals> quitSignals; // from launch on
@@ -347,8 +364,10 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     Engine::setShared(&p_->engine);
     connect(&p_->delegate, &AppDelegate::quitRequested, this, &TuloApp::quitRequested);
     // A setting changed just before quitting is still waiting for its debounce.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            [this] { p_->defaults.flush(); });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        p_->awake.stop(true);
+        p_->defaults.flush();
+    });
     // Changes the store cannot write are lost at the next start: the user hears of it.
     Store::setSharedSaveFailed([hub = &p_->hub] {
         hub->say("Couldn't save the tray", "Tulo tries again with your next change.",
