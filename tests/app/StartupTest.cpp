@@ -7,6 +7,7 @@
 #include "base/QtScheduler.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
+#include "island/IslandPanel.h"
 #include "island/IslandWindow.h"
 #include "shell/Store.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -75,6 +77,18 @@ TEST(Startup, AnAdoptedBuddyWithACharacterIsGreetedByName) {
         deadline.start(20000); // a safety net, not a timing check
         while (greeting.empty() && deadline.isActive())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // The Now tab shows the buddy's card, drawn with the island's own pill button.
+        tulo.hub().open(true, Tab::now);
+        QQuickItem* card = nullptr;
+        while (!card && deadline.isActive()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QQuickItem* root = tulo.island()->controller().panel().rootObject();
+            card = root ? root->findChild<QQuickItem*>(QStringLiteral("buddyCard")) : nullptr;
+        }
+        ASSERT_NE(card, nullptr);
+        auto* button = card->findChild<QQuickItem*>(QStringLiteral("breakButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("text").toString(), QStringLiteral("Take 5"));
     }
     qputenv("XDG_CONFIG_HOME", before);
     EXPECT_EQ(greeting, "Tulo is here");
