@@ -114,6 +114,10 @@ TEST(AgentStore, RoundTripsAndRefusesTheWholeMapForOneBadEntry) {
               base::WallTime(std::chrono::seconds(978307200)));
     EXPECT_NEAR(referenceSeconds(at(0)), 1767603600.0 - 978307200.0, 1e-6);
     EXPECT_TRUE(decode(R"({"claude":{"url":"u","title":"t","browser":"b","at":1.5,"extra":[1]}})"));
+    // a time the clock cannot hold is pinned, never overflowing
+    const auto far = decode(R"({"claude":{"url":"u","title":"t","browser":"b","at":1e300}})");
+    ASSERT_TRUE(far);
+    EXPECT_GT(far->at("claude").at, at(0));
     EXPECT_EQ(decode("{}"), LastChats{});
     for (
         const char* bad : {
