@@ -38,9 +38,9 @@ QString qs(const std::string& s) {
 }
 
 // An alert's buttons answer once: a second press before the alert has gone does nothing.
-std::function<void(std::function<void()>)> once() {
+std::function<void(const std::function<void()>&)> once() {
     auto answered = std::make_shared<bool>(false);
-    return [answered](std::function<void()> work) {
+    return [answered](const std::function<void()>& work) {
         if (*answered) return;
         *answered = true;
         work();
