@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in HTTP server on 127.0.0.1 and a free port, answering on a thread of its own, with
 // every request it saw kept for the test.
+#include <chrono>
 #include <functional>
 #include <httplib.h>
 #include <mutex>
@@ -34,6 +35,8 @@ public:
         server_.Get(".*", record);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the loop runs would be missed and the loop never end.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~StandInServer() {
         server_.stop();
