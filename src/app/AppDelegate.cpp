@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/HotKeyCenter.h"
+#include "app/RecipeEscape.h"
 #include "app/Router.h"
 #include "app/TrayIcon.h"
 #include "base/Defaults.h"
@@ -58,6 +59,7 @@ void AppDelegate::registerHotKeys() {
     keys.registerKey(HotKeyID::freeze, KeyCode::z, mods, [n] { n->desks.freezePrompt(); });
     keys.registerKey(HotKeyID::capture, KeyCode::c, mods, [n] { n->capture.captureNow(); });
     keys.registerKey(HotKeyID::recipes, KeyCode::r, mods, [hub] { hub->showRecipes(false); });
+    escape_ = std::make_unique<RecipeEscape>(p_.hub, keys);
     keys.registerKey(HotKeyID::dictate, KeyCode::j, mods, [n] { n->dictation.toggleHandsFree(); });
     keys.registerKey(HotKeyID::ask, KeyCode::a, mods, [n] { n->agents.askAboutFront(); });
     keys.registerKey(HotKeyID::explain, KeyCode::e, mods, [n] { n->explainer.start(); });

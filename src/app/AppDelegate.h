@@ -12,6 +12,7 @@
 
 class Engine;
 class HotKeyCenter;
+class RecipeEscape;
 class Hub;
 class Router;
 class TrayIcon;
@@ -58,6 +59,7 @@ public:
     void applicationDidFinishLaunching(bool statusItem = true);
     TrayIcon* statusItem() const { return tray_.get(); }
     HotKeyCenter* hotKeys() const { return hotKeys_.get(); }
+    RecipeEscape* recipeEscape() const { return escape_.get(); }
     // A `tulo://` address from the desktop or a second launch, as raw text: a parsed QUrl has
     // lower-cased its host, and routes are compared as written.
     void openLink(const QString& raw);
@@ -79,6 +81,7 @@ private:
     bool launched_ = false;
     std::unique_ptr<Router> router_;
     std::unique_ptr<HotKeyCenter> hotKeys_;
+    std::unique_ptr<RecipeEscape> escape_; // after the keys: lets go of Escape before they go
 
     void registerHotKeys();
     void observeScreens();
