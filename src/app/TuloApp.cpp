@@ -392,12 +392,20 @@ void TuloApp::launch(bool statusItem) {
     if (!p_->island) {
         p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
         // A drop on the island goes to capture, which answers at once whether it takes it.
-        p_->island->controller().onDrop = [this](const QList<QUrl>& urls, const QString& text,
-                                                 const QByteArray& image) {
-            std::vector<std::string> links;
-            for (const QUrl& u : urls)
-                links.push_back(u.toString(QUrl::FullyEncoded).toStdString());
-            return p_->capture.accept(links, text.toStdString(), image.toStdString());
+        p_->island->controller().onDrop = [this](const std::vector<services::DropItem>& items) {
+            // Each item was copied during the drag, so each load answers at once.
+            std::vector<Capture::Load> loads;
+            for (const services::DropItem& item : items) {
+                Capture::Payload payload;
+                switch (item.kind) {
+                case services::DropItem::Kind::file: payload = Capture::Payload::file(item.value); break;
+                case services::DropItem::Kind::url: payload = Capture::Payload::link(item.value); break;
+                case services::DropItem::Kind::image: payload = Capture::Payload::image(item.bytes); break;
+                case services::DropItem::Kind::text: payload = Capture::Payload::text(item.value); break;
+                }
+                loads.push_back([payload = std::move(payload)](auto done) { done(payload); });
+            }
+            return p_->capture.accept(std::move(loads));
         };
     }
     if (!p_->quitSignals) {

@@ -28,8 +28,8 @@ std::vector<DesksModel::Card> DesksModel::cards(const std::vector<Workspace>& de
         Card c;
         c.id = d.id;
         c.name = d.name;
-        c.ago = Fmt::ago(std::chrono::time_point_cast<base::WallClock::duration>(d.updatedAt), in.now,
-                         in.locale, in.timeZone);
+        const auto saved = std::chrono::time_point_cast<base::WallClock::duration>(d.updatedAt);
+        c.ago = in.ago ? in.ago(saved) : Fmt::ago(saved, in.now, in.locale, in.timeZone);
         const std::size_t shown = std::min(d.apps.size(), iconLimit);
         for (std::size_t i = 0; i < shown; ++i)
             if (!in.hasIcon || in.hasIcon(d.apps[i].bundleID)) c.icons.push_back(d.apps[i].bundleID);
@@ -80,7 +80,7 @@ void DesksModel::attachHub(Hub* hub) {
     if (hub_) disconnect(hub_.data(), nullptr, this, nullptr);
     hub_ = hub;
     // The ages move on with the tick.
-    if (hub_) connect(hub_.data(), &Hub::tickChanged, this, &DesksModel::refresh);
+    if (hub_) connect(hub_.data(), &Hub::tickChanged, this, &DesksModel::refreshAges);
     refresh();
 }
 
@@ -102,11 +102,43 @@ void DesksModel::refresh() {
         Inputs in;
         in.filed = [store](const std::string& id) { return store->items(id).size(); };
         in.hasIcon = [](const std::string& bundleID) { return Icons::app(bundleID).has_value(); };
-        in.now = hub_ ? hub_->tick() : base::WallClock::now();
+        in.now = now();
+        in.ago = [this, now = in.now](base::WallTime date) { return ago(date, now); };
         next = cards(store->workspaces(), in);
     }
     if (next == cards_) return;
     cards_ = std::move(next);
+    ++changes_;
+    emit changed();
+}
+
+base::WallTime DesksModel::now() const {
+    return hub_ ? hub_->tick() : base::WallClock::now();
+}
+
+std::string DesksModel::ago(base::WallTime date, base::WallTime now) {
+    if (now - date < std::chrono::hours(24)) return Fmt::ago(date, now);
+    const auto key = std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
+    if (const auto it = dates_.find(key); it != dates_.end()) return it->second;
+    if (dates_.size() > 1000) dates_.clear();
+    return dates_[key] = Fmt::ago(date, now);
+}
+
+void DesksModel::refreshAges() {
+    if (!store_) return;
+    const std::vector<Workspace>& desks = store_->workspaces();
+    if (desks.size() != cards_.size()) return refresh();
+    const base::WallTime at = now();
+    bool moved = false;
+    for (std::size_t i = 0; i < desks.size(); ++i) {
+        if (desks[i].id != cards_[i].id) return refresh();
+        std::string next =
+            ago(std::chrono::time_point_cast<base::WallClock::duration>(desks[i].updatedAt), at);
+        if (next == cards_[i].ago) continue;
+        cards_[i].ago = std::move(next);
+        moved = true;
+    }
+    if (!moved) return;
     ++changes_;
     emit changed();
 }

@@ -16,7 +16,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,8 @@ public:
         base::WallTime now;
         std::string locale;   // empty: the user's
         std::string timeZone; // empty: the user's
+        // How long ago a date was, when the caller keeps the texts; empty: Fmt::ago.
+        std::function<std::string(base::WallTime date)> ago;
     };
     // The cards of the desks, in their order. Of each desk's first seven apps only those with an
     // icon are listed: an app that is gone takes no room.
@@ -94,6 +98,8 @@ public:
 
 public slots:
     void refresh();
+    // The tick: only the ages move on; the rest follows the store.
+    void refreshAges();
 
 signals:
     void hubChanged();
@@ -108,9 +114,14 @@ private:
     void attachHub(Hub* hub);
     void attachStore(Store* store);
     std::optional<Workspace> desk(const QString& id) const;
+    std::string ago(base::WallTime date, base::WallTime now);
+    base::WallTime now() const;
 
     QPointer<Hub> hub_;
     QPointer<Store> store_;
     std::vector<Card> cards_;
+    // Ages of desks saved over a day ago are their dates, which stay the same: made once, as a
+    // date formatter is costly to make (by the saved second).
+    std::map<std::int64_t, std::string> dates_;
     int changes_ = 0;
 };

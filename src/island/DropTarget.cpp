@@ -95,7 +95,8 @@ void DropTarget::dropEvent(QDropEvent* event) {
     }
     setContains(false);
     taken_ = false;
-    if (!dropped_.empty()) emit dropped();
+    // Also with nothing usable: the handler ends the drop either way.
+    emit dropped();
     if (taken_)
         event->acceptProposedAction();
     else

@@ -33,7 +33,7 @@ public:
     bool containsDrag() const { return containsDrag_; }
     bool taken() const { return taken_; }
     void setTaken(bool taken) { taken_ = taken; }
-    // What the drop being handled carries (during dropped()).
+    // What the drop being handled carries (during dropped(); empty when nothing usable came).
     const std::vector<services::DropItem>& items() const { return dropped_; }
 
     // What a target takes of a drag's data, bounded.

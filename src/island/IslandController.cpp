@@ -1,5 +1,6 @@
 #include "island/IslandController.h"
 
+#include "island/DropTarget.h"
 #include "island/Hub.h"
 #include "island/IslandLayout.h"
 #include "island/IslandPanel.h"
@@ -168,14 +169,13 @@ void IslandController::frontWindowChanged() {
     if (hub_.phase() == Phase::open && !hub_.hovering() && hub_.sheet().empty()) hub_.collapse();
 }
 
-bool IslandController::drop(const QVariant& urlList, const QString& text, const QByteArray& image) {
-    QList<QUrl> urls;
-    if (urlList.canConvert<QList<QUrl>>()) urls = urlList.value<QList<QUrl>>();
-    if (urls.isEmpty())
-        for (const QVariant& u : urlList.toList())
-            if (u.toUrl().isValid()) urls.push_back(u.toUrl());
-    const bool taken =
-        (urls.isEmpty() && text.isEmpty() && image.isEmpty()) ? false : (onDrop && onDrop(urls, text, image));
+bool IslandController::drop(QObject* target) {
+    auto* t = qobject_cast<DropTarget*>(target);
+    return drop(t != nullptr ? t->items() : std::vector<services::DropItem>{});
+}
+
+bool IslandController::drop(const std::vector<services::DropItem>& items) {
+    const bool taken = !items.empty() && onDrop && onDrop(items);
     hub_.setDropTargeted(false);
     // A refused drop would otherwise leave the drop zone up until the next drag.
     if (!taken) hub_.endDropSoon();

@@ -7,6 +7,7 @@
 #include "island/Fit.h"
 #include "island/IslandHostingView.h"
 #include "island/IslandMonitors.h"
+#include "island/services/CaptureServices.h"
 
 #include <QList>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Hub;
 class IslandLayout;
@@ -58,9 +60,9 @@ public:
     void setNaturalScrolling(std::function<bool(long long deviceId)> natural) {
         hosting_->naturalScrolling = std::move(natural);
     }
-    // Hands dropped files, links or text to capture; answers whether it took them.
-    // What a drop carries: its addresses, its text, and a picture's bytes when it offers one.
-    std::function<bool(const QList<QUrl>& urls, const QString& text, const QByteArray& image)> onDrop;
+    // Hands what a drop on the island carries to capture (files, links, a picture or text, as
+    // copied during the drag's events); answers whether it took them.
+    std::function<bool(const std::vector<services::DropItem>& items)> onDrop;
     // The app switched to another window.
     void frontWindowChanged();
 
@@ -71,7 +73,9 @@ public:
     geo::Rect bodyFrame() const;
 
     // From the views.
-    Q_INVOKABLE bool drop(const QVariant& urls, const QString& text, const QByteArray& image = {});
+    // A drop on the island's own target (a DropTarget during its dropped()).
+    Q_INVOKABLE bool drop(QObject* target);
+    bool drop(const std::vector<services::DropItem>& items);
 
 private:
     Fit::Inputs fitInputs() const;

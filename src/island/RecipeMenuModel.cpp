@@ -1,27 +1,14 @@
 #include "island/RecipeMenuModel.h"
 
 #include "island/Hub.h"
+#include "island/SpringCurve.h"
 #include "shell/Recipe.h"
-#include "shell/style/Spring.h"
 
 #include <QVariantMap>
-#include <cmath>
+#include <algorithm>
 
 namespace {
-const Spring& litSpring() {
-    static const Spring s{RecipeMenuModel::litResponse, RecipeMenuModel::litDamping};
-    return s;
-}
-double litSettle() {
-    static const double seconds = litSpring().settleDuration();
-    return seconds;
-}
-// QEasingCurve takes a plain function: progress 0...1 over the settle time.
-qreal litProgress(qreal progress) {
-    if (progress <= 0) return 0;
-    if (progress >= 1) return 1;
-    return litSpring().value(progress * litSettle());
-}
+using LitSpring = SpringCurve<RecipeMenuModel::litResponse, RecipeMenuModel::litDamping>;
 } // namespace
 
 RecipeMenuModel::RecipeMenuModel(QObject* parent) : QObject(parent) {}
@@ -90,13 +77,11 @@ QString RecipeMenuModel::emptyText() {
 }
 
 QEasingCurve RecipeMenuModel::litEasing() {
-    QEasingCurve curve;
-    curve.setCustomType(litProgress);
-    return curve;
+    return LitSpring::curve();
 }
 
 int RecipeMenuModel::litDuration() {
-    return static_cast<int>(std::lround(litSettle() * 1000));
+    return LitSpring::milliseconds();
 }
 
 void RecipeMenuModel::run(int index) {

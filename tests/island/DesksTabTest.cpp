@@ -5,6 +5,7 @@
 #include "island/DesksModel.h"
 #include "island/HubFixture.h"
 #include "platform/fake/FakeIconSource.h"
+#include "shell/Fmt.h"
 #include "shell/Icons.h"
 #include "shell/Store.h"
 #include "shell/style/LookQml.h"
@@ -228,9 +229,18 @@ TEST_F(DesksTab, FollowsTheStoreAndTheTickAndRedrawsOnlyOnChange) {
     EXPECT_EQ(model.changes(), before + 1) << "the same texts after a tick";
     clock.advance(60);
     EXPECT_EQ(model.values()[0].ago, "1m ago");
+    // Desks saved days ago show their dates, each its own.
+    store->upsert(desk("old1", "Old", 0, 0, noon - 72h));
+    store->upsert(desk("old2", "Older", 0, 0, noon - 240h));
+    ASSERT_EQ(model.values().size(), 3u);
+    EXPECT_EQ(model.values()[0].ago, Fmt::ago(noon - 240h, noon));
+    EXPECT_EQ(model.values()[1].ago, Fmt::ago(noon - 72h, noon));
+    EXPECT_NE(model.values()[0].ago, model.values()[1].ago);
+    clock.advance(1);
+    EXPECT_EQ(model.values()[1].ago, Fmt::ago(noon - 72h, noon));
     store->rename("d1", "Thesis");
-    EXPECT_EQ(model.values()[0].name, "Thesis");
-    EXPECT_EQ(model.values()[0].updateTooltip, "Save what's open now into Thesis");
+    EXPECT_EQ(model.values()[2].name, "Thesis");
+    EXPECT_EQ(model.values()[2].updateTooltip, "Save what's open now into Thesis");
 }
 
 TEST_F(DesksTab, MenuIsRenameThenDelete) {

@@ -124,11 +124,11 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     testing_support::ScratchDir dir;
     const QString file = QString::fromStdString(dir.path() + "/note.txt");
     testing_support::writeAll(file.toStdString(), "hello");
-    QList<QUrl> dropped;
+    std::vector<services::DropItem> dropped;
     bool called = false;
-    island->onDrop = [&](const QList<QUrl>& urls, const QString&, const QByteArray&) {
+    island->onDrop = [&](const std::vector<services::DropItem>& items) {
         called = true;
-        dropped = urls;
+        dropped = items;
         return false; // not taken: the drop zone closes on its own
     };
     Client source({"drag", "100", "300", "200", "200", file});
@@ -159,7 +159,9 @@ TEST_F(IslandWindow, AFileDragFromAnotherAppShowsTheDropZone) {
     xdotool({"mouseup", "1"});
     // Capture is handed the file that was dropped, and the source hears the drop is over.
     EXPECT_TRUE(waitFor([&] { return called; }, 30000));
-    EXPECT_EQ(dropped, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(dropped, (std::vector<services::DropItem>{{services::DropItem::Kind::file,
+                                                         QUrl::fromLocalFile(file).toEncoded().toStdString(),
+                                                         {}}}));
     EXPECT_TRUE(source.said("dropped", 30000));
     // The drop ends the drag: without capture taking it, the island returns to compact.
     EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }, 30000));

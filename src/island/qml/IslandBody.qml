@@ -58,6 +58,16 @@ Item {
         topCorners: body.layout.topCorners
     }
 
+    // Drops on the island. Under the content: a chip of the drop zone that takes a drag hides it
+    // from the island, and one that does not (a picture) leaves it to the island.
+    DropTarget {
+        objectName: "islandDrop"
+        anchors.fill: parent
+        kind: DropTarget.Island
+        onContainsDragChanged: body.hub.dropTargeted = containsDrag
+        onDropped: taken = body.controller.drop(this)
+    }
+
     IslandContent {
         x: body.shoulder
         width: body.contentWidth
@@ -85,48 +95,5 @@ Item {
         onReleased: (mouse) => body.hub.pressEnded(mapToItem(null, mouse.x, mouse.y))
         // The grab was taken away: neither a tap nor a pick from the strip.
         onCanceled: body.hub.pressCancelled()
-    }
-
-    // What a drag from another app carries is read when it comes over the island: on X11 the
-    // data asked for again at the drop can come back empty (the source is already finishing),
-    // while the same drag's data read on entering is complete.
-    // The bytes of a picture a drag offers (PNG first), or null.
-    function pictureOf(drag) {
-        for (const type of ["image/png", "image/jpeg"])
-            if (drag.formats.indexOf(type) >= 0) return drag.getDataAsArrayBuffer(type)
-        return null
-    }
-
-    DropArea {
-        anchors.fill: parent
-        keys: ["text/uri-list", "text/plain", "text/x-moz-url", "image/png", "image/jpeg"]
-        property var offeredUrls: []
-        property string offeredText: ""
-        property var offeredImage: null
-        onEntered: (drag) => {
-            offeredUrls = drag.urls
-            offeredText = drag.hasText ? drag.text : ""
-            offeredImage = body.pictureOf(drag)
-            body.hub.dropTargeted = true
-        }
-        onExited: {
-            offeredUrls = []
-            offeredText = ""
-            offeredImage = null
-            body.hub.dropTargeted = false
-        }
-        onDropped: (drop) => {
-            // Asked for again at the drop, the source may not answer before the request times
-            // out (seconds, with the island frozen), and then with nothing.
-            const offered = offeredUrls.length > 0 || offeredText !== "" || offeredImage !== null
-            const urls = offered ? offeredUrls : drop.urls
-            const text = offered ? offeredText : (drop.hasText ? drop.text : "")
-            const image = offered ? offeredImage : body.pictureOf(drop)
-            offeredUrls = []
-            offeredText = ""
-            offeredImage = null
-            drop.accepted = image !== null ? body.controller.drop(urls, text, image)
-                                           : body.controller.drop(urls, text)
-        }
     }
 }

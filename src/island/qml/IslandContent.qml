@@ -56,6 +56,13 @@ Item {
             hub: content.hub
         }
     }
-    Component { id: dropView; Item { /* DropZoneView */ } }
+    Component {
+        id: dropView
+        DropZoneView {
+            width: content.width
+            height: content.height
+            hub: content.hub
+        }
+    }
     Component { id: listenView; Item { /* ListenView */ } }
 }
