@@ -9,6 +9,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/fake/FakeMediaPlayers.h"
 #include "platform/x11/XTestKeySender.h"
+#include "platform/x11/XcbGlobalKeys.h"
 #include "shell/Clipboard.h"
 #include "support/TestEnv.h"
 
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <X11/keysym.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -65,17 +67,22 @@ protected:
     }
 };
 
+// Starts the client with the text selected; true once it has the focus.
+bool startClient(QProcess& client, const std::string& selected) {
+    client.start(QStringLiteral(TULO_SELECT_CLIENT), {QString::fromStdString(selected)});
+    bool ready = false;
+    return waitFor([&] {
+        while (!ready && client.canReadLine())
+            ready = client.readLine().startsWith("ready");
+        return ready;
+    });
+}
+
 TEST_F(AgentsDesktop, TheSelectionIsCopiedWithARealChordAsTheAppsOwnCopy) {
     ASSERT_TRUE(sender.available()) << "no XTest on this display";
     const std::string selected = "Why does \"make\" fail with $(CC) unset?";
     QProcess client;
-    client.start(QStringLiteral(TULO_SELECT_CLIENT), {QString::fromStdString(selected)});
-    bool ready = false;
-    ASSERT_TRUE(waitFor([&] {
-        while (!ready && client.canReadLine())
-            ready = client.readLine().startsWith("ready");
-        return ready;
-    })) << "the client did not get the focus";
+    ASSERT_TRUE(startClient(client, selected)) << "the client did not get the focus";
 
     platform::Pasteboard& board = Clipboard::pasteboard();
     const std::int64_t before = board.changeCount();
@@ -100,6 +107,33 @@ TEST_F(AgentsDesktop, TheSelectionIsCopiedWithARealChordAsTheAppsOwnCopy) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "https://claude.ai/new?q=" + encodePrompt(selected));
     board.setChangeHandler({});
+    client.kill();
+    client.waitForFinished(3000);
+}
+
+// The hot key's own key is still down when its press arrives, and while it is the grab sends
+// every key to the app: the copy chord reaches the focused client only once the grab is let go.
+TEST_F(AgentsDesktop, TheHotKeyStillHeldDoesNotSwallowTheCopyChord) {
+    ASSERT_TRUE(sender.available()) << "no XTest on this display";
+    platform::XcbGlobalKeys hotKeys;
+    ASSERT_TRUE(hotKeys.connected());
+    ASSERT_EQ(hotKeys.grab(1, {XK_a, platform::GlobalKeys::control | platform::GlobalKeys::alt}), 0);
+    int presses = 0;
+    hotKeys.onPressed = [&](std::uint32_t) {
+        ++presses;
+        agents->askAboutFront();
+    };
+    QProcess client;
+    ASSERT_TRUE(startClient(client, "held keys")) << "the client did not get the focus";
+    platform::Pasteboard& board = Clipboard::pasteboard();
+    const std::int64_t before = board.changeCount();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"keydown", "ctrl+alt+a"}), 0);
+    EXPECT_TRUE(waitFor([&] { return presses == 1; })) << "the hot key was not reported";
+    EXPECT_TRUE(waitFor([&] { return board.changeCount() != before; }, 3000)) << "the chord copied nothing";
+    QProcess::execute(QStringLiteral("xdotool"), {"keyup", "a", "alt", "ctrl"});
+    clock.advance(Agents::copyWait);
+    ASSERT_TRUE(hub().alert());
+    EXPECT_EQ(hub().alert()->title, "Ask about \u201Cheld keys\u201D");
     client.kill();
     client.waitForFinished(3000);
 }

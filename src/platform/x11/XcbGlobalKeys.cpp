@@ -183,6 +183,11 @@ void XcbGlobalKeys::drain() {
                 for (std::uint8_t code : g.codes)
                     ours = ours || code == press->detail;
                 if (ours && held == mask(g.key.modifiers)) {
+                    // The press made the grab active until the key comes up, and while it is,
+                    // every key goes to us: a chord the app sends for it (the copy of the
+                    // selection) would reach us instead of the app in front.
+                    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+                    xcb_flush(connection_);
                     pressed.push_back(id);
                     break;
                 }
