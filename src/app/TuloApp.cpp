@@ -398,10 +398,18 @@ void TuloApp::launch(bool statusItem) {
             for (const services::DropItem& item : items) {
                 Capture::Payload payload;
                 switch (item.kind) {
-                case services::DropItem::Kind::file: payload = Capture::Payload::file(item.value); break;
-                case services::DropItem::Kind::url: payload = Capture::Payload::link(item.value); break;
-                case services::DropItem::Kind::image: payload = Capture::Payload::image(item.bytes); break;
-                case services::DropItem::Kind::text: payload = Capture::Payload::text(item.value); break;
+                case services::DropItem::Kind::file:
+                    payload = Capture::Payload::file(item.value);
+                    break;
+                case services::DropItem::Kind::url:
+                    payload = Capture::Payload::link(item.value);
+                    break;
+                case services::DropItem::Kind::image:
+                    payload = Capture::Payload::image(item.bytes);
+                    break;
+                case services::DropItem::Kind::text:
+                    payload = Capture::Payload::text(item.value);
+                    break;
                 }
                 loads.push_back([payload = std::move(payload)](auto done) { done(payload); });
             }
