@@ -13,25 +13,43 @@ namespace {
 
 using base::text::Space;
 
+// Blanks and tabs are trimmed here; only an end that is not ASCII needs the full Unicode test.
 std::string trimmed(std::string_view s) {
-    return base::text::trim(s, Space::whitespace);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    if (!s.empty() &&
+        (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80))
+        return base::text::trim(s, Space::whitespace);
+    return std::string(s);
 }
 
-bool isLineBreak(char32_t c) {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-// Every single line-break character ends a piece, so CR LF gives an empty piece between.
-std::vector<std::string> lines(std::string_view text) {
-    std::vector<std::string> out;
-    const std::u32string wide = base::text::toUtf32(text);
+// Every single line-break character ends a piece, so CR LF gives an empty piece between: U+000A
+// to U+000D, and U+0085, U+2028 and U+2029 in their UTF-8 forms.
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
     std::size_t from = 0;
-    for (std::size_t i = 0; i <= wide.size(); ++i) {
-        if (i == wide.size() || isLineBreak(wide[i])) {
-            out.push_back(base::text::fromUtf32(std::u32string_view(wide).substr(from, i - from)));
-            from = i + 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t width = 0;
+        if (c >= 0x0A && c <= 0x0D)
+            width = 1;
+        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85)
+            width = 2;
+        else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                  static_cast<unsigned char>(text[i + 2]) == 0xA9))
+            width = 3;
+        if (width == 0) {
+            ++i;
+            continue;
         }
+        out.push_back(text.substr(from, i - from));
+        i += width;
+        from = i;
     }
+    out.push_back(text.substr(from));
     return out;
 }
 
@@ -100,7 +118,7 @@ std::optional<double> stamp(std::string_view tag) {
 
 std::vector<LyricLine> parse(std::string_view text) {
     std::vector<LyricLine> out;
-    for (const std::string& raw : lines(text)) {
+    for (std::string_view raw : lines(text)) {
         std::string rest = trimmed(raw);
         std::vector<double> times;
         std::string_view view = rest;
@@ -172,7 +190,7 @@ std::string mainArtist(std::string_view artist) {
 
 std::vector<LyricLine> spread(std::string_view plain, double duration) {
     std::vector<std::string> kept;
-    for (const std::string& raw : lines(plain)) {
+    for (std::string_view raw : lines(plain)) {
         std::string line = trimmed(raw);
         if (!line.empty()) kept.push_back(std::move(line));
     }

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -231,15 +232,48 @@ std::vector<double> liveBars(const Bands::Levels& levels, int count) {
     return out;
 }
 
+namespace {
+
+// Seconds since 2001 make arguments of about 10^10 radians, where the sine takes its slow path.
+// So t is split into whole seconds and the rest: each term's phase at the whole second is found
+// once a second, and the frames in between take sines of small arguments only. The beat needs
+// none: 4π times a whole number of seconds is a whole number of turns.
+struct Phases {
+    double second = std::nan("");
+    std::vector<std::array<double, 2>> at; // per bar: both terms' phase at `second`
+};
+
+const std::array<double, 2>& phaseAt(Phases& p, double second, int i) {
+    const double turn = 2 * std::numbers::pi;
+    if (!(p.second == second)) {
+        p.second = second;
+        p.at.clear();
+    }
+    while (int(p.at.size()) <= i) {
+        const int k = int(p.at.size());
+        p.at.push_back(
+            {std::fmod(second * (1.7 * k + 3.1), turn), std::fmod(second * (2.9 * k + 7.3), turn)});
+    }
+    return p.at[std::size_t(i)];
+}
+
+} // namespace
+
 std::vector<double> syntheticBars(double t, int count) {
     std::vector<double> out;
     if (count <= 0) return out;
     out.reserve(std::size_t(count));
-    const double beat = std::pow(std::max(std::sin(4 * std::numbers::pi * t), 0.0), 6);
+    thread_local Phases phases;
+    const double second = std::floor(t);
+    const double rest = t - second;
+    const double up = std::max(std::sin(4 * std::numbers::pi * rest), 0.0);
+    const double beat = up * up * up * up * up * up;
     for (int i = 0; i < count; ++i) {
+        const auto& phase = phaseAt(phases, second, i);
         const double w = i < 2 ? 0.55 : 0.25;
-        const double v = 0.12 + w * beat + 0.35 * (std::sin(1.3 * i + t * (1.7 * i + 3.1)) + 1) / 2 +
-                         0.2 * (std::sin(t * (2.9 * i + 7.3) + i) + 1) / 2;
+        const double v = 0.12 + w * beat +
+                         0.35 * (std::sin(1.3 * i + phase[0] + rest * (1.7 * i + 3.1)) + 1) / 2 +
+                         0.2 * (std::sin(phase[1] + rest * (2.9 * i + 7.3) + i) + 1) / 2;
         out.push_back(std::min(v, 1.0));
     }
     return out;

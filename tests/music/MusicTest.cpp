@@ -4,7 +4,9 @@
 #include "platform/PlayerClock.h"
 
 #include <QImage>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using music::Music;
 using namespace music_test;
@@ -301,6 +303,17 @@ TEST(MusicBars, TheSyntheticPulseStaysInRangeAndDependsOnTimeAndIndexOnly) {
     EXPECT_LE(high, 1.0);
     EXPECT_LT(low, 0.2);
     EXPECT_GT(high, 0.9);
+    // The formula itself, at moments of different seconds in any order.
+    for (double t : {1234.567, 98.25, 1234.9, 5e5 + 0.125, 1234.1}) {
+        const auto bars = music::syntheticBars(t, 6);
+        const double beat = std::pow(std::max(std::sin(4 * std::numbers::pi * t), 0.0), 6);
+        for (int i = 0; i < 6; ++i) {
+            const double direct = 0.12 + (i < 2 ? 0.55 : 0.25) * beat +
+                                  0.35 * (std::sin(1.3 * i + t * (1.7 * i + 3.1)) + 1) / 2 +
+                                  0.2 * (std::sin(t * (2.9 * i + 7.3) + i) + 1) / 2;
+            EXPECT_NEAR(bars[std::size_t(i)], std::min(direct, 1.0), 1e-9) << t << " bar " << i;
+        }
+    }
     // At t = 0 there is no beat: bar 0 is 0.12 + 0.35 / 2 + 0.2 / 2.
     EXPECT_NEAR(music::syntheticBars(0, 1)[0], 0.12 + 0.175 + 0.1, 1e-12);
 }
