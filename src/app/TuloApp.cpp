@@ -5,6 +5,7 @@
 #include "ai/DesktopApps.h"
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
+#include "app/AppShell.h"
 #include "app/ShellMenu.h"
 #include "automation/AppTable.h"
 #include "automation/BrowserScripts.h"
@@ -32,8 +33,11 @@
 #include "companion/Focus.h"
 #include "companion/PickerWidget.h"
 #include "companion/XcbActivations.h"
+#include "dictation/Dictation.h"
+#include "dictation/HoldKey.h"
 #include "island/BuddyEye.h"
 #include "island/Engine.h"
+#include "island/FileReveal.h"
 #include "island/FitCalibration.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
@@ -57,9 +61,11 @@
 #include "platform/x11/MprisNowPlaying.h"
 #include "platform/x11/PulseAudioDevices.h"
 #include "platform/x11/PulseAudioMonitor.h"
+#include "platform/x11/PulseCapture.h"
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
+#include "platform/x11/SphinxRecognizer.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
@@ -68,6 +74,7 @@
 #include "shell/Prompt.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
+#include "update/Updates.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -75,6 +82,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QProcess>
 #include <QQmlExtensionPlugin>
 #include <QScreen>
 #include <QThreadPool>
@@ -168,7 +176,9 @@ struct TuloApp::Parts {
         [](const std::string& path) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
         },
-        {}}};
+        {},
+        // A program or launcher is shown in the file manager, never run.
+        [](const std::string& path) { FileReveal::shared().reveal(path); }}};
     DecodeWatch decodeWatch{DecodeWatch::Deps{
         scheduler, Clipboard::pasteboard(), clipboardReader, clips, context, standIns.neighbours().intuition,
         hub,
@@ -258,6 +268,52 @@ struct TuloApp::Parts {
                                standIns.neighbours().intuition, &Prompt::ask, &companion::pickerWidget,
                                QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
 
+    // Dictation: the hold key watched on the desktop's own connection (never grabbed), the
+    // microphone through PulseAudio and pocketsphinx on a worker; the text goes to the window
+    // that was in front when the take began. No permission prompt exists here.
+    platform::PulseCapture microphone;
+    platform::SphinxRecognizer speech;
+    dictation::Dictation dictation{dictation::Dictation::Deps{
+        scheduler,
+        defaults,
+        hub,
+        [this] { return neighbours.onAir.muted(); },
+        keys,
+        sounds,
+        microphone,
+        speech,
+        [this](std::function<void()> work) {
+            QMetaObject::invokeMethod(&dictation, std::move(work), Qt::QueuedConnection);
+        },
+        [this](dictation::Dictation::KeyHandlers h) {
+            const std::uint32_t hold = HoldKey::holdKeysym(defaults.text(HoldKey::defaultsKey));
+            desktop.x.setRawKeyHandler([h = std::move(h), hold](std::uint32_t keysym, bool press) {
+                const auto e = HoldKey::map(keysym, press, hold);
+                if (!e) return;
+                if (e->kind == HoldKey::Event::Kind::flags)
+                    h.flags(e->code, e->fn);
+                else
+                    h.keyDown(e->code);
+            });
+        },
+        {},
+        {},
+        {},
+        [this]() -> std::optional<dictation::Dictation::Target> {
+            const std::uint32_t w = desktop.x.activeWindow();
+            if (w == 0 || desktop.x.isOwnWindow(platform::WindowStack::WindowId(w))) return std::nullopt;
+            return dictation::Dictation::Target{w, context.bundleID(), context.kind()};
+        },
+        [this](const dictation::Dictation::Target& t) { return desktop.x.activeWindow() == t.window; },
+        [this](const dictation::Dictation::Target& t) { desktop.x.requestActivate(t.window); },
+        [this] { return context.kind(); },
+        [this] { return keySender.available(); },
+        {},
+        {},
+        {},
+        base::paths::privateTempDir(),
+        {}}};
+
     // AI assist: the Claude Messages API with the user's key, and its key dialog.
     ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
                                      [this](const std::string& title, const std::string& detail) {
@@ -298,6 +354,29 @@ struct TuloApp::Parts {
     music::MusicViews musicViews{music, [this] { return neighbours.buddy.avatar(); },
                                  music::MusicViews::appFrames()};
 
+    // Self-update from the feed, installing over this program's install folder when it has one.
+    update::Updates updates{update::Updates::Deps{
+        scheduler,
+        defaults,
+        hub,
+        TULO_UPDATE_URL,
+        TULO_BUILD_NUMBER,
+        TULO_VERSION,
+        TULO_UPDATE_PUBLIC_KEY,
+        QCoreApplication::applicationFilePath().toStdString(),
+        false,
+        [this] { return neighbours.buddy.name(); },
+        [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        [] {
+            // The new copy starts a second after this one has gone, with the path as "$0".
+            QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\" --relaunched"),
+                                     QCoreApplication::applicationFilePath()});
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        },
+        [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }}};
+    AppShell appShell{standIns.neighbours().shell, updates};
+
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
     Engine engine{neighbours, scheduler};
@@ -336,9 +415,9 @@ struct TuloApp::Parts {
         [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
     services::Neighbours with(const services::Neighbours& n) {
-        return services::Neighbours{n.shell, context,     keys,   desks,       recipes,  decodeWatch,
-                                    clips,   capture,     lens,   watch,       arrivals, n.intuition,
-                                    agents,  n.explainer, claude, n.dictation, buddy,    focus,
+        return services::Neighbours{appShell, context,     keys,   desks,     recipes,  decodeWatch,
+                                    clips,   capture,     lens,   watch,     arrivals, n.intuition,
+                                    agents,  n.explainer, claude, dictation, buddy,    focus,
                                     n.crew,  onAir,       awake,  music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app

@@ -6,9 +6,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+// What the clipboard held: each item's types with their bytes, in the order offered (X11 offers
+// one item). Types whose bytes could not be had are left out.
+struct PasteboardItem {
+    std::vector<std::pair<std::string, std::string>> types;
+};
+using PasteboardSnapshot = std::vector<PasteboardItem>;
 
 class Pasteboard {
 public:
@@ -35,6 +43,16 @@ public:
     virtual void writeText(const std::string& text) = 0;
     virtual void writeFiles(const std::vector<std::string>& paths) = 0;
     virtual void writeImage(const QImage& image) = 0;
+
+    // Every type on offer with its bytes, each at most `limitPerType` (larger ones left out).
+    virtual PasteboardSnapshot snapshot(std::int64_t limitPerType) const = 0;
+    // Puts a snapshot back as it was; an empty one clears the clipboard.
+    virtual void restore(const PasteboardSnapshot& items) = 0;
+    // Plain text with extra types beside it (markers for clipboard managers). `fetched` runs on
+    // the main thread the first time another app asks for the text.
+    virtual void writeMarkedText(const std::string& text,
+                                 const std::vector<std::pair<std::string, std::string>>& extra,
+                                 std::function<void()> fetched = {}) = 0;
 };
 
 } // namespace platform

@@ -64,5 +64,13 @@ Item {
             hub: content.hub
         }
     }
-    Component { id: listenView; Item { /* ListenView */ } }
+    Component {
+        id: listenView
+        ListenView {
+            width: content.width
+            height: content.height
+            hub: content.hub
+            cutHeight: content.layout.cutHeight
+        }
+    }
 }

@@ -4,7 +4,10 @@
 // Hub::setListening when listening starts and ends.
 #include "island/IslandRecords.h"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace services {
 
@@ -21,6 +24,18 @@ public:
     virtual std::optional<LiveItem> live() const = 0;
     // The cloud dictation key prompt.
     virtual void setKeyPrompt() = 0;
+
+    // What the listening view shows: the running transcript, hands-free, the recent voice
+    // levels (oldest first), and its check mark, which ends the take.
+    virtual std::string partial() const { return {}; }
+    virtual bool handsFree() const { return false; }
+    virtual std::vector<double> levels() const { return {}; }
+    virtual void finish() {}
+    // Calls `changed` after each change of the above; the answer stops that.
+    virtual std::function<void()> watch(std::function<void()> changed) {
+        (void)changed;
+        return [] {};
+    }
 };
 
 } // namespace services

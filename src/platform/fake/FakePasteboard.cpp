@@ -24,6 +24,7 @@ std::optional<std::string> FakePasteboard::data(const std::string& mimeType, std
 }
 
 void FakePasteboard::reset() {
+    fetched_ = nullptr;
     data_.clear();
     files_.clear();
     image_.reset();
@@ -56,6 +57,37 @@ void FakePasteboard::writeFiles(const std::vector<std::string>& paths) {
 void FakePasteboard::writeImage(const QImage& image) {
     reset();
     image_ = image;
+    ++writes_;
+    ownedByUs_ = true;
+    changed();
+}
+
+PasteboardSnapshot FakePasteboard::snapshot(std::int64_t limitPerType) const {
+    PasteboardItem item;
+    for (const auto& [type, bytes] : data_)
+        if (static_cast<std::int64_t>(bytes.size()) <= limitPerType) item.types.emplace_back(type, bytes);
+    if (item.types.empty()) return {};
+    return {item};
+}
+
+void FakePasteboard::restore(const PasteboardSnapshot& items) {
+    reset();
+    for (const auto& item : items)
+        for (const auto& [type, bytes] : item.types)
+            data_[type] = bytes;
+    ++writes_;
+    ownedByUs_ = true;
+    changed();
+}
+
+void FakePasteboard::writeMarkedText(const std::string& text,
+                                     const std::vector<std::pair<std::string, std::string>>& extra,
+                                     std::function<void()> fetched) {
+    reset();
+    data_["text/plain"] = text;
+    for (const auto& [type, bytes] : extra)
+        data_[type] = bytes;
+    fetched_ = std::move(fetched);
     ++writes_;
     ownedByUs_ = true;
     changed();

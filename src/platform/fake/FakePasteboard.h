@@ -3,6 +3,7 @@
 #include "platform/Pasteboard.h"
 
 #include <map>
+#include <utility>
 
 namespace platform {
 
@@ -21,6 +22,16 @@ public:
     void writeText(const std::string& text) override;
     void writeFiles(const std::vector<std::string>& paths) override;
     void writeImage(const QImage& image) override;
+    PasteboardSnapshot snapshot(std::int64_t limitPerType) const override;
+    void restore(const PasteboardSnapshot& items) override;
+    void writeMarkedText(const std::string& text,
+                         const std::vector<std::pair<std::string, std::string>>& extra,
+                         std::function<void()> fetched) override;
+
+    // Another app reads what the app wrote (the first read of a marked text tells the writer).
+    void simulateFetch() {
+        if (auto f = std::exchange(fetched_, nullptr)) f();
+    }
 
     // Another app copies: replaces the contents with these types and bytes (one change).
     void simulateCopy(const std::map<std::string, std::string>& typesAndBytes);
@@ -34,6 +45,7 @@ private:
     std::optional<QImage> image_;
 
     std::function<void()> handler_;
+    std::function<void()> fetched_;
     bool ownedByUs_ = false;
 
     void reset();

@@ -4,8 +4,32 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+#include <utility>
 
 namespace platform {
+
+namespace {
+
+// Our own write, which tells once when another app asks for its text: Qt serves a selection
+// request from the main thread by reading the data here.
+class MarkedText final : public QMimeData {
+public:
+    explicit MarkedText(std::function<void()> fetched) : fetched_(std::move(fetched)) {}
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (fetched_ && mimeType.startsWith(QLatin1String("text/"))) {
+            // Told after this read is answered, so the handler may replace the clipboard.
+            QMetaObject::invokeMethod(qApp, std::exchange(fetched_, nullptr), Qt::QueuedConnection);
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    mutable std::function<void()> fetched_;
+};
+
+} // namespace
 
 QtPasteboard::QtPasteboard(QObject* parent) : QObject(parent), clipboard_(QGuiApplication::clipboard()) {
     connect(clipboard_, &QClipboard::dataChanged, this, [this] {
@@ -82,6 +106,41 @@ void QtPasteboard::writeFiles(const std::vector<std::string>& paths) {
 
 void QtPasteboard::writeImage(const QImage& image) {
     clipboard_->setImage(image);
+}
+
+PasteboardSnapshot QtPasteboard::snapshot(std::int64_t limitPerType) const {
+    const QMimeData* m = clipboard_->mimeData();
+    if (m == nullptr) return {};
+    PasteboardItem item;
+    for (const QString& f : m->formats()) {
+        const QByteArray bytes = m->data(f);
+        if (bytes.size() > limitPerType) continue;
+        item.types.emplace_back(f.toStdString(), bytes.toStdString());
+    }
+    if (item.types.empty()) return {};
+    return {item};
+}
+
+void QtPasteboard::restore(const PasteboardSnapshot& items) {
+    if (items.empty()) {
+        clipboard_->clear();
+        return;
+    }
+    auto* m = new QMimeData;
+    for (const auto& item : items)
+        for (const auto& [type, bytes] : item.types)
+            m->setData(QString::fromStdString(type), QByteArray::fromStdString(bytes));
+    clipboard_->setMimeData(m);
+}
+
+void QtPasteboard::writeMarkedText(const std::string& text,
+                                   const std::vector<std::pair<std::string, std::string>>& extra,
+                                   std::function<void()> fetched) {
+    auto* m = new MarkedText(std::move(fetched));
+    m->setText(QString::fromStdString(text));
+    for (const auto& [type, bytes] : extra)
+        m->setData(QString::fromStdString(type), QByteArray::fromStdString(bytes));
+    clipboard_->setMimeData(m);
 }
 
 } // namespace platform

@@ -28,6 +28,11 @@ public:
     void writeText(const std::string& text) override;
     void writeFiles(const std::vector<std::string>& paths) override;
     void writeImage(const QImage& image) override;
+    PasteboardSnapshot snapshot(std::int64_t limitPerType) const override;
+    void restore(const PasteboardSnapshot& items) override;
+    void writeMarkedText(const std::string& text,
+                         const std::vector<std::pair<std::string, std::string>>& extra,
+                         std::function<void()> fetched) override;
 
 private:
     QClipboard* clipboard_;

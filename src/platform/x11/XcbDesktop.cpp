@@ -17,6 +17,7 @@
 #include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
@@ -114,6 +115,7 @@ XcbDesktop::XcbDesktop(QObject* parent) : QObject(parent) {
 
 XcbDesktop::~XcbDesktop() {
     notifier_.reset();
+    if (keySymbols_) xcb_key_symbols_free(keySymbols_);
     std::free(queued_);
     if (c_) xcb_disconnect(c_);
 }
@@ -132,14 +134,17 @@ void XcbDesktop::selectMotion() {
     // Motion is asked for only while the left button is down or someone waits for the next
     // move, so that ordinary mouse moves cost nothing otherwise.
     const bool on = leftDown_ || moved_;
-    if (!xi2_ || !c_ || (on == motionSelected_ && selectedOnce_)) return;
+    const bool keys = static_cast<bool>(keyHandler_);
+    if (!xi2_ || !c_ || (on == motionSelected_ && keys == keysSelected_ && selectedOnce_)) return;
     motionSelected_ = on;
+    keysSelected_ = keys;
     selectedOnce_ = true;
     XiMask m{};
     m.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     m.head.mask_len = 1;
     m.mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
     if (on) m.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (keys) m.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
     xcb_input_xi_select_events(c_, root_, 1, &m.head);
     xcb_flush(c_);
 }
@@ -177,6 +182,13 @@ void XcbDesktop::readEvents() {
                         if (press && handlers_.down) handlers_.down(b);
                         if (!press && handlers_.up) handlers_.up(b);
                     }
+                } else if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS ||
+                           ge->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+                    const auto code = reinterpret_cast<xcb_input_raw_key_press_event_t*>(e)->detail;
+                    if (keyHandler_ && keySymbols_) {
+                        const auto sym = xcb_key_symbols_get_keysym(keySymbols_, xcb_keycode_t(code), 0);
+                        keyHandler_(sym, ge->event_type == XCB_INPUT_RAW_KEY_PRESS);
+                    }
                 } else if (ge->event_type == XCB_INPUT_RAW_MOTION) {
                     // Many motions in one read become one report.
                     if (leftDown_) dragged = true;
@@ -204,6 +216,9 @@ void XcbDesktop::readEvents() {
                     if (active && !isOwnWindow(active)) activeHandler_();
                 }
             }
+        } else if (type == XCB_MAPPING_NOTIFY) {
+            if (keySymbols_)
+                xcb_refresh_keyboard_mapping(keySymbols_, reinterpret_cast<xcb_mapping_notify_event_t*>(e));
         } else if (type == XCB_MAP_NOTIFY || type == XCB_CONFIGURE_NOTIFY) {
             if (!levels_.empty() && !restackQueued_) {
                 restackQueued_ = true;
@@ -222,6 +237,36 @@ void XcbDesktop::readEvents() {
         selectMotion();
         once();
     }
+}
+
+void XcbDesktop::setRawKeyHandler(std::function<void(std::uint32_t, bool)> handler) {
+    keyHandler_ = std::move(handler);
+    if (keyHandler_ && c_ && !keySymbols_) keySymbols_ = xcb_key_symbols_alloc(c_);
+    selectMotion();
+}
+
+std::uint32_t XcbDesktop::activeWindow() const {
+    if (!c_) return 0;
+    Reply r(xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, activeAtom_, XCB_ATOM_WINDOW, 0, 1),
+                                   nullptr));
+    readQueuedSoon();
+    return (r && xcb_get_property_value_length(r.p) >= 4)
+               ? *static_cast<const std::uint32_t*>(xcb_get_property_value(r.p))
+               : 0;
+}
+
+void XcbDesktop::requestActivate(std::uint32_t window) {
+    if (!c_ || window == 0) return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = activeAtom_;
+    ev.data.data32[0] = 2; // from a pager: window managers honour it without a user time
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c_);
 }
 
 void XcbDesktop::readQueuedSoon() const {

@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 class QSocketNotifier;
+struct _XCBKeySymbols; // xcb_key_symbols_t
 
 namespace platform {
 
@@ -39,6 +40,13 @@ public:
 
     // Called on the main thread when another window becomes the active one.
     void setActiveWindowHandler(std::function<void()> handler) { activeHandler_ = std::move(handler); }
+
+    // Raw presses and releases of every keyboard's keys, whatever has the focus (watched, never
+    // grabbed), by the key symbol of the keymap's first level. Keys are never logged.
+    void setRawKeyHandler(std::function<void(std::uint32_t keysym, bool press)> handler);
+    // The window manager's active window now (0 when none), and the request to activate one.
+    std::uint32_t activeWindow() const;
+    void requestActivate(std::uint32_t window);
 
     // WindowList
     std::optional<std::vector<WindowDescription>> onScreenWindows() const override;
@@ -70,6 +78,9 @@ private:
     bool selectedOnce_ = false;
     mutable xcb_generic_event_t* queued_ = nullptr; // read by a reply wait, not yet handled
     std::function<void()> activeHandler_;
+    std::function<void(std::uint32_t, bool)> keyHandler_;
+    bool keysSelected_ = false;
+    _XCBKeySymbols* keySymbols_ = nullptr;
     unsigned activeAtom_ = 0;
     unsigned lastActive_ = 0;
     int dragCount_ = 0;
