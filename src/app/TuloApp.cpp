@@ -5,7 +5,6 @@
 #include "ai/DesktopApps.h"
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
-#include "app/AppShell.h"
 #include "app/ShellMenu.h"
 #include "automation/AppTable.h"
 #include "automation/BrowserScripts.h"
@@ -27,17 +26,16 @@
 #include "capture/DecodeWatch.h"
 #include "capture/Lens.h"
 #include "capture/Watch.h"
+#include "dictation/Dictation.h"
+#include "dictation/HoldKey.h"
 #include "companion/Buddy.h"
 #include "companion/BuddyCardModel.h"
 #include "companion/EdgeGlow.h"
 #include "companion/Focus.h"
 #include "companion/PickerWidget.h"
 #include "companion/XcbActivations.h"
-#include "dictation/Dictation.h"
-#include "dictation/HoldKey.h"
 #include "island/BuddyEye.h"
 #include "island/Engine.h"
-#include "island/FileReveal.h"
 #include "island/FitCalibration.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
@@ -58,14 +56,14 @@
 #include "platform/x11/DbusPowerInhibit.h"
 #include "platform/x11/DesktopIconSource.h"
 #include "platform/x11/MprisMediaPlayers.h"
+#include "platform/x11/PulseCapture.h"
 #include "platform/x11/MprisNowPlaying.h"
 #include "platform/x11/PulseAudioDevices.h"
 #include "platform/x11/PulseAudioMonitor.h"
-#include "platform/x11/PulseCapture.h"
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
-#include "platform/x11/ScreenSaverIdleTime.h"
 #include "platform/x11/SphinxRecognizer.h"
+#include "platform/x11/ScreenSaverIdleTime.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
@@ -74,7 +72,6 @@
 #include "shell/Prompt.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
-#include "update/Updates.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -82,7 +79,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QProcess>
 #include <QQmlExtensionPlugin>
 #include <QScreen>
 #include <QThreadPool>
@@ -176,9 +172,7 @@ struct TuloApp::Parts {
         [](const std::string& path) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
         },
-        {},
-        // A program or launcher is shown in the file manager, never run.
-        [](const std::string& path) { FileReveal::shared().reveal(path); }}};
+        {}}};
     DecodeWatch decodeWatch{DecodeWatch::Deps{
         scheduler, Clipboard::pasteboard(), clipboardReader, clips, context, standIns.neighbours().intuition,
         hub,
@@ -354,29 +348,6 @@ struct TuloApp::Parts {
     music::MusicViews musicViews{music, [this] { return neighbours.buddy.avatar(); },
                                  music::MusicViews::appFrames()};
 
-    // Self-update from the feed, installing over this program's install folder when it has one.
-    update::Updates updates{update::Updates::Deps{
-        scheduler,
-        defaults,
-        hub,
-        TULO_UPDATE_URL,
-        TULO_BUILD_NUMBER,
-        TULO_VERSION,
-        TULO_UPDATE_PUBLIC_KEY,
-        QCoreApplication::applicationFilePath().toStdString(),
-        false,
-        [this] { return neighbours.buddy.name(); },
-        [](const QUrl& url) { QDesktopServices::openUrl(url); },
-        [] {
-            // The new copy starts a second after this one has gone, with the path as "$0".
-            QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                    {QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\" --relaunched"),
-                                     QCoreApplication::applicationFilePath()});
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        },
-        [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }}};
-    AppShell appShell{standIns.neighbours().shell, updates};
-
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
     Engine engine{neighbours, scheduler};
@@ -415,7 +386,7 @@ struct TuloApp::Parts {
         [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
     services::Neighbours with(const services::Neighbours& n) {
-        return services::Neighbours{appShell, context,     keys,   desks,     recipes,  decodeWatch,
+        return services::Neighbours{n.shell, context,     keys,   desks,     recipes,  decodeWatch,
                                     clips,   capture,     lens,   watch,     arrivals, n.intuition,
                                     agents,  n.explainer, claude, dictation, buddy,    focus,
                                     n.crew,  onAir,       awake,  music};
