@@ -218,9 +218,15 @@ TEST_F(BrowserTabsFixture, CopyCleanLinkWithoutAPageSaysSoInRedAndLeavesTheClipb
 }
 
 TEST_F(BrowserTabsFixture, NewWindowsStartFromTheEntrysExecWithOnlyAbsolutePages) {
-    apps.entries[ff] = {"firefox-esr", "Firefox ESR", "", "/usr/lib/firefox-esr/firefox-esr %u", "", false};
-    apps.entries["com.google.Chrome"] = {
-        "google-chrome", "Chrome", "", "\"/opt/google/chrome/chrome\" %U", "", false};
+    const auto entry = [](std::string id, std::string name, std::string exec) {
+        platform::DesktopEntry e;
+        e.id = std::move(id);
+        e.name = std::move(name);
+        e.exec = std::move(exec);
+        return e;
+    };
+    apps.entries[ff] = entry("firefox-esr", "Firefox ESR", "/usr/lib/firefox-esr/firefox-esr %u");
+    apps.entries["com.google.Chrome"] = entry("google-chrome", "Chrome", "\"/opt/google/chrome/chrome\" %U");
     const std::vector<std::string> pages{"https://a.example/",  "-safe-mode",
                                          "javascript:alert(1)", "relative/path",
                                          "file:///tmp/x.html",  "http://b.example/q?x=1"};
