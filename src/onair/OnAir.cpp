@@ -332,6 +332,7 @@ void OnAir::adopt() {
         known_.insert(s->index);
     muted_ = true;
     record();
+    base::log("the microphones muted before the last quit are still muted: the island starts muted");
     emit changed();
 }
 

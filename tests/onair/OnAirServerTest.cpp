@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using onair::OnAir;
 using testing_support::HubFixture;
@@ -112,4 +113,22 @@ TEST_F(OnAirServerTest, AnAppThatDiesWhileMutedBeginsMutedAndOneToggleUnmutes) {
     auto third = start();
     EXPECT_FALSE(third->air.muted());
     EXPECT_FALSE(third->defaults.texts(OnAir::mutedKey));
+}
+
+TEST(PulseAudioDevicesTest, WithoutAServerWritesAreRefusedAndAServerThatComesLaterIsFound) {
+    std::optional<PulseRig> rig;
+    std::optional<platform::PulseAudioDevices> devices;
+    {
+        testing_support::ScopedEnv none("PULSE_SERVER", std::string("unix:/nonexistent/native"));
+        devices.emplace();
+        std::optional<bool> answer;
+        devices->setMute(0, true, [&](bool ok) { answer = ok; });
+        EXPECT_TRUE(PulseRig::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer, false);
+        EXPECT_FALSE(devices->state().ready);
+    }
+    rig.emplace();
+    ASSERT_TRUE(rig->ok()) << rig->error();
+    EXPECT_TRUE(PulseRig::waitUntil([&] { return devices->state().ready; }, 8000)) << "retried every 2 s";
+    devices.reset();
 }

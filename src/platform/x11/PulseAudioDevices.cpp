@@ -50,10 +50,12 @@ struct PulseAudioDevices::Loop {
     void lost() {
         drop();
         refuseOutstanding();
+        // Without a server the retries stay quiet: only a change is posted.
+        const bool had = ready || !sources.empty() || !streams.empty();
         sources.clear();
         streams.clear();
         ready = false;
-        publish();
+        if (had) publish();
         if (retry) return;
         timeval tv;
         pa_timeval_add(pa_gettimeofday(&tv), 2 * PA_USEC_PER_SEC);
