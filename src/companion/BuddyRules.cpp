@@ -26,14 +26,15 @@ UDate icuDate(base::WallTime t) {
 } // namespace
 
 Energy step(Energy e, std::optional<double> idle, bool onBreak, base::WallTime at) {
-    if (onBreak || (idle && *idle > awayIdle)) {
+    if (!idle) return e; // the desktop cannot tell: the second holds, break or not
+    if (onBreak || *idle > awayIdle) {
         e.streakStart.reset();
         e.energy = std::min(1.0, e.energy + (onBreak ? breakFillPerSecond : fillPerSecond));
-    } else if (idle && *idle < workingIdle) {
+    } else if (*idle < workingIdle) {
         if (!e.streakStart) e.streakStart = at;
         e.energy = std::max(0.0, e.energy - drainPerSecond);
     }
-    // Between a pause and the away time, or with no idle time at all, the second holds.
+    // Between a pause and the away time the second holds.
     e.energy = std::clamp(e.energy, 0.0, 1.0);
     return e;
 }

@@ -34,8 +34,8 @@ struct Energy {
     bool operator==(const Energy&) const = default;
 };
 
-// One second of the buddy's life. `idle` none: the desktop cannot tell, and only a break moves
-// anything. The result stays within 0...1.
+// One second of the buddy's life. `idle` none: the desktop cannot tell, and nothing moves, not
+// even on a break. The result stays within 0...1.
 Energy step(Energy now, std::optional<double> idle, bool onBreak, base::WallTime at);
 
 // Seconds of the working stretch at `now`; 0 without one.

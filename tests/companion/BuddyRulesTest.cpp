@@ -45,7 +45,7 @@ TEST(BuddyRules, EnergyStep) {
         {"full stays full while away", 1, false, 900, false, 1, false, false},
         {"full stays full on a break", 0.999, false, 0, true, 1, false, false},
         {"no idle time: the second holds", 0.5, true, std::nullopt, false, 0.5, true, false},
-        {"no idle time on a break still refills", 0.5, true, std::nullopt, true, 0.5 + 0.0025, false, false},
+        {"no idle time on a break holds too", 0.5, true, std::nullopt, true, 0.5, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
