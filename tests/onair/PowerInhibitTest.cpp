@@ -6,13 +6,17 @@
 #include "support/PulseRig.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <poll.h>
 #include <set>
 #include <unistd.h>
@@ -25,18 +29,36 @@ using testing_support::PulseRig;
 
 namespace {
 
-class StandInScreenSaver : public QObject {
+// Like the desktop's, it lets go of the cookies of a caller that leaves the bus.
+class StandInScreenSaver : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 public:
     std::vector<std::string> calls;
     std::set<uint> active;
+    std::map<uint, QString> owners;
     uint next = 41;
+    QDBusServiceWatcher watcher;
+
+    explicit StandInScreenSaver(const QDBusConnection& bus) {
+        watcher.setConnection(bus);
+        watcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+        connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
+            for (auto it = owners.begin(); it != owners.end();)
+                if (it->second == name) {
+                    active.erase(it->first);
+                    it = owners.erase(it);
+                } else
+                    ++it;
+        });
+    }
 
 public slots:
     uint Inhibit(const QString& app, const QString& why) {
         calls.push_back("Inhibit " + app.toStdString() + " / " + why.toStdString());
         active.insert(++next);
+        owners[next] = message().service();
+        watcher.addWatchedService(message().service());
         return next;
     }
     void UnInhibit(uint cookie) {
@@ -100,7 +122,7 @@ protected:
 
 TEST_F(PowerInhibitTest, TheScreenSaverServiceHoldsUntilTheTimeIsUpAndOneAtATime) {
     QDBusConnection bus = connection("screensaver");
-    StandInScreenSaver saver;
+    StandInScreenSaver saver(bus);
     ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
     ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
     platform::DbusPowerInhibit power(QDBusConnection::sessionBus(), none, nullptr);
@@ -177,6 +199,37 @@ TEST_F(PowerInhibitTest, NothingThatHoldsLeavesKeepAwakeOff) {
     EXPECT_TRUE(PulseRig::waitUntil([&] { return !awake.asking(); }));
     EXPECT_FALSE(awake.on());
     EXPECT_EQ(shownTitle(), "(none)");
+}
+
+TEST_F(PowerInhibitTest, AProcessThatIsKilledLetsGoOfItsHold) {
+    QDBusConnection bus = connection("services");
+    StandInScreenSaver saver(bus);
+    StandInLogind logind;
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/login1", &logind, QDBusConnection::ExportAllSlots));
+    auto holdThenKill = [&](const QStringList& args, const std::function<bool()>& released) {
+        QProcess holder;
+        holder.start(QStringLiteral(TULO_POWER_HOLDER), args);
+        EXPECT_TRUE(PulseRig::waitUntil([&] {
+            holder.waitForReadyRead(10);
+            return holder.canReadLine();
+        }));
+        EXPECT_EQ(holder.readLine().trimmed(), "held");
+        EXPECT_FALSE(released());
+        holder.kill();
+        holder.waitForFinished();
+        EXPECT_TRUE(PulseRig::waitUntil(released));
+    };
+    SCOPED_TRACE("screen saver");
+    ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
+    holdThenKill({}, [&] { return saver.active.empty(); });
+    EXPECT_EQ(saver.calls.size(), 1u) << "released by leaving the bus, not by a call";
+    bus.unregisterService("org.freedesktop.ScreenSaver");
+    SCOPED_TRACE("logind");
+    ASSERT_TRUE(bus.registerService("org.freedesktop.login1"));
+    holdThenKill({"logind"}, [&] { return logind.released(); });
+    bus.unregisterService("org.freedesktop.login1");
+    QDBusConnection::disconnectFromBus("services");
 }
 
 #include "PowerInhibitTest.moc"
