@@ -55,11 +55,20 @@ void ContextActivation(benchmark::State& state) {
 BENCHMARK(ContextActivation);
 
 void ResolveUnknownClass(benchmark::State& state) {
+    const auto entry = [](std::string id, std::string name, std::string exec, std::string wmClass) {
+        platform::DesktopEntry e;
+        e.id = std::move(id);
+        e.name = std::move(name);
+        e.icon = "icon";
+        e.exec = std::move(exec);
+        e.startupWMClass = std::move(wmClass);
+        return e;
+    };
     std::vector<platform::DesktopEntry> entries;
     for (int i = 0; i < 400; ++i)
         entries.push_back(
-            {"org.example.App" + std::to_string(i), "App " + std::to_string(i), "icon", "app %U", "", false});
-    entries.push_back({"org.example.Target", "Target", "icon", "target", "TargetApp", false});
+            entry("org.example.App" + std::to_string(i), "App " + std::to_string(i), "app %U", ""));
+    entries.push_back(entry("org.example.Target", "Target", "target", "TargetApp"));
     for (auto _ : state)
         benchmark::DoNotOptimize(automation::appTable().resolve("TargetApp", entries));
 }
