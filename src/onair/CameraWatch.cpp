@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -41,8 +42,15 @@ bool scanForCamera(const std::string& procRoot, std::string_view prefix, pid_t s
     while (dirent* p = readdir(proc.get())) {
         if (!numeric(p->d_name) || own == p->d_name) continue;
         if (++processes > limits.processes || std::chrono::steady_clock::now() > deadline) return false;
-        Dir fds(opendir((procRoot + "/" + p->d_name + "/fd").c_str()));
-        if (!fds) continue; // gone, or another user's
+        // Relative to /proc: no walk of the whole path for each process.
+        const int fd = openat(dirfd(proc.get()), (std::string(p->d_name) + "/fd").c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue; // gone, or another user's
+        Dir fds(fdopendir(fd));
+        if (!fds) {
+            close(fd);
+            continue;
+        }
         const int at = dirfd(fds.get());
         std::size_t seen = 0;
         while (dirent* f = readdir(fds.get())) {
