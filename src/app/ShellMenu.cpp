@@ -38,7 +38,7 @@ ShellMenu::ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Sch
         [] { return Watch::installLine(); },
         // Until they are built, the user hears why nothing opens, as from every stand-in.
         [this] { notYet("The permissions walkthrough"); },
-        [this] { notYet("Checking for updates"); },
+        [this] { neighbours_.shell.checkForUpdates(); },
         [this] {
             Studio::open(hub_, defaults_, [](const std::string& url) {
                 QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));

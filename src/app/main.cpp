@@ -7,8 +7,11 @@
 #include "shell/style/UiFont.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
+constexpr qint64 relaunchWaitMs = 10000;
 // Every argument that is a tulo:// address, in order (the desktop passes links this way).
 QStringList linkArguments(const QStringList& args) {
     QStringList links;
@@ -31,7 +34,18 @@ int main(int argc, char** argv) {
 
     const QStringList links = linkArguments(QApplication::arguments());
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Claim::running) {
+    SingleInstance::Claim claim = instance.claim();
+    // A copy started by an update waits for the one it replaces to quit instead of handing over
+    // to it, or no copy would be left running.
+    if (QApplication::arguments().contains(QStringLiteral("--relaunched"))) {
+        QElapsedTimer waited;
+        waited.start();
+        while (claim == SingleInstance::Claim::running && waited.elapsed() < relaunchWaitMs) {
+            QThread::msleep(100);
+            claim = instance.claim();
+        }
+    }
+    if (claim == SingleInstance::Claim::running) {
         bool taken = true;
         if (links.isEmpty()) taken = instance.handOff(QString());
         for (const QString& link : links)

@@ -170,6 +170,20 @@ TEST(RunningApp, ASecondPlainLaunchOpensTheIslandOfTheRunningCopy) {
     EXPECT_EQ(first.process().state(), QProcess::Running);
 }
 
+// An update starts the new copy before the old one has quit: it waits and then runs, where a
+// plain second launch would hand over to the old copy and leave no Tulo running.
+TEST(RunningApp, ARelaunchedCopyWaitsForTheOldOneToQuitAndThenRuns) {
+    Running old;
+    ASSERT_TRUE(old.waitFor("Tulo: started")) << old.log().toStdString();
+    Running next({QStringLiteral("--relaunched")});
+    EXPECT_FALSE(next.waitFor("Tulo: started", 1500)) << "it waits while the old copy runs";
+    old.process().terminate();
+    ASSERT_TRUE(old.finish());
+    ASSERT_TRUE(next.waitFor("Tulo: started")) << next.log().toStdString();
+    EXPECT_FALSE(next.log().contains("handed over")) << next.log().toStdString();
+    EXPECT_EQ(next.process().state(), QProcess::Running);
+}
+
 TEST(RunningApp, TermIntAndHupQuitAsTheMenuDoes) {
     struct Case {
         int signo;

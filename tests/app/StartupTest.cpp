@@ -158,7 +158,8 @@ TEST(Startup, SecondLaunchHandsItsLinkToTheFirstAndExits) {
 
 namespace {
 
-TEST(Startup, MenuRowsNotBuiltYetSayWhyNothingOpens) {
+// The walkthrough is not built yet and says so; a build without a feed address says it has none.
+TEST(Startup, PermissionsAndUpdateRowsSayWhatTheyCanDo) {
     TuloApp tulo;
     tulo.launch();
     ASSERT_NE(tulo.delegate().statusItem(), nullptr);
@@ -183,11 +184,11 @@ TEST(Startup, MenuRowsNotBuiltYetSayWhyNothingOpens) {
     deadline.setSingleShot(true);
     deadline.start(20000); // a safety net, not a timing check
     while (!(heard("The permissions walkthrough comes with a later update.") &&
-             heard("Checking for updates comes with a later update.")) &&
+             heard("This build has no update address.")) &&
            deadline.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(heard("The permissions walkthrough comes with a later update."));
-    EXPECT_TRUE(heard("Checking for updates comes with a later update."));
+    EXPECT_TRUE(heard("This build has no update address."));
 }
 
 } // namespace

@@ -10,6 +10,8 @@ public:
     // Creates the store and reads its file before anything else starts.
     virtual void startStore() = 0;
     virtual void startUpdates() = 0;
+    // A check the user asked for: it also says when there is nothing new or it failed.
+    virtual void checkForUpdates() {}
     // The app runs from somewhere it should be moved out of.
     virtual bool needsMove() const = 0;
     virtual void offerMove() = 0;

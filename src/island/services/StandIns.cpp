@@ -25,6 +25,7 @@ struct StandInShell final : Shell {
     explicit StandInShell(const Voice& v) : v(v) {}
     void startStore() override { Store::shared(); }
     void startUpdates() override {}
+    void checkForUpdates() override { v.notYet("Checking for updates"); }
     bool needsMove() const override { return false; } // no disk images or translocation here
     void offerMove() override {}
     void showSetupIfNeeded() override {}

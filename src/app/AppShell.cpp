@@ -1,0 +1,11 @@
+#include "app/AppShell.h"
+
+#include "update/Updates.h"
+
+void AppShell::startUpdates() {
+    updates_.start();
+}
+
+void AppShell::checkForUpdates() {
+    updates_.check(true);
+}
