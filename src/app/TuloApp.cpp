@@ -27,6 +27,8 @@
 #include "capture/DecodeWatch.h"
 #include "capture/Lens.h"
 #include "capture/Watch.h"
+#include "dictation/Dictation.h"
+#include "dictation/HoldKey.h"
 #include "companion/Buddy.h"
 #include "companion/BuddyCardModel.h"
 #include "companion/EdgeGlow.h"
@@ -55,11 +57,13 @@
 #include "platform/x11/DbusPowerInhibit.h"
 #include "platform/x11/DesktopIconSource.h"
 #include "platform/x11/MprisMediaPlayers.h"
+#include "platform/x11/PulseCapture.h"
 #include "platform/x11/MprisNowPlaying.h"
 #include "platform/x11/PulseAudioDevices.h"
 #include "platform/x11/PulseAudioMonitor.h"
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
+#include "platform/x11/SphinxRecognizer.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
@@ -261,6 +265,52 @@ struct TuloApp::Parts {
                                standIns.neighbours().intuition, &Prompt::ask, &companion::pickerWidget,
                                QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
 
+    // Dictation: the hold key watched on the desktop's own connection (never grabbed), the
+    // microphone through PulseAudio and pocketsphinx on a worker; the text goes to the window
+    // that was in front when the take began. No permission prompt exists here.
+    platform::PulseCapture microphone;
+    platform::SphinxRecognizer speech;
+    dictation::Dictation dictation{dictation::Dictation::Deps{
+        scheduler,
+        defaults,
+        hub,
+        [this] { return neighbours.onAir.muted(); },
+        keys,
+        sounds,
+        microphone,
+        speech,
+        [this](std::function<void()> work) {
+            QMetaObject::invokeMethod(&dictation, std::move(work), Qt::QueuedConnection);
+        },
+        [this](dictation::Dictation::KeyHandlers h) {
+            const std::uint32_t hold = HoldKey::holdKeysym(defaults.text(HoldKey::defaultsKey));
+            desktop.x.setRawKeyHandler([h = std::move(h), hold](std::uint32_t keysym, bool press) {
+                const auto e = HoldKey::map(keysym, press, hold);
+                if (!e) return;
+                if (e->kind == HoldKey::Event::Kind::flags)
+                    h.flags(e->code, e->fn);
+                else
+                    h.keyDown(e->code);
+            });
+        },
+        {},
+        {},
+        {},
+        [this]() -> std::optional<dictation::Dictation::Target> {
+            const std::uint32_t w = desktop.x.activeWindow();
+            if (w == 0 || desktop.x.isOwnWindow(platform::WindowStack::WindowId(w))) return std::nullopt;
+            return dictation::Dictation::Target{w, context.bundleID(), context.kind()};
+        },
+        [this](const dictation::Dictation::Target& t) { return desktop.x.activeWindow() == t.window; },
+        [this](const dictation::Dictation::Target& t) { desktop.x.requestActivate(t.window); },
+        [this] { return context.kind(); },
+        [this] { return keySender.available(); },
+        {},
+        {},
+        {},
+        base::paths::privateTempDir(),
+        {}}};
+
     // AI assist: the Claude Messages API with the user's key, and its key dialog.
     ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
                                      [this](const std::string& title, const std::string& detail) {
@@ -362,9 +412,9 @@ struct TuloApp::Parts {
         [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
     services::Neighbours with(const services::Neighbours& n) {
-        return services::Neighbours{appShell, context,     keys,   desks,       recipes,  decodeWatch,
-                                    clips,   capture,     lens,   watch,       arrivals, n.intuition,
-                                    agents,  n.explainer, claude, n.dictation, buddy,    focus,
+        return services::Neighbours{appShell, context,     keys,   desks,     recipes,  decodeWatch,
+                                    clips,   capture,     lens,   watch,     arrivals, n.intuition,
+                                    agents,  n.explainer, claude, dictation, buddy,    focus,
                                     n.crew,  onAir,       awake,  music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
@@ -418,12 +468,28 @@ void TuloApp::launch(bool statusItem) {
     if (!p_->island) {
         p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
         // A drop on the island goes to capture, which answers at once whether it takes it.
-        p_->island->controller().onDrop = [this](const QList<QUrl>& urls, const QString& text,
-                                                 const QByteArray& image) {
-            std::vector<std::string> links;
-            for (const QUrl& u : urls)
-                links.push_back(u.toString(QUrl::FullyEncoded).toStdString());
-            return p_->capture.accept(links, text.toStdString(), image.toStdString());
+        p_->island->controller().onDrop = [this](const std::vector<services::DropItem>& items) {
+            // Each item was copied during the drag, so each load answers at once.
+            std::vector<Capture::Load> loads;
+            for (const services::DropItem& item : items) {
+                Capture::Payload payload;
+                switch (item.kind) {
+                case services::DropItem::Kind::file:
+                    payload = Capture::Payload::file(item.value);
+                    break;
+                case services::DropItem::Kind::url:
+                    payload = Capture::Payload::link(item.value);
+                    break;
+                case services::DropItem::Kind::image:
+                    payload = Capture::Payload::image(item.bytes);
+                    break;
+                case services::DropItem::Kind::text:
+                    payload = Capture::Payload::text(item.value);
+                    break;
+                }
+                loads.push_back([payload = std::move(payload)](auto done) { done(payload); });
+            }
+            return p_->capture.accept(std::move(loads));
         };
     }
     if (!p_->quitSignals) {
