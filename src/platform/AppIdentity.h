@@ -24,17 +24,19 @@ struct IdentityRow {
 
 // The parts of a desktop entry ("<id>.desktop") the app uses.
 struct DesktopEntry {
-    std::string id;                 // file name without ".desktop"
-    std::string name;               // Name, localized when the entry has the user's language
-    std::string icon;               // Icon: a theme name or an absolute path
-    std::string exec;               // Exec, unparsed
-    std::string startupWMClass;     // StartupWMClass
-    bool hidden = false;            // NoDisplay or Hidden
-    std::string type;               // Type ("Application", "Link", ...)
-    std::string tryExec;            // TryExec: a program that must be installed, "" when none
-    bool terminal = false;          // Terminal=true: it needs a terminal, which nothing here opens
-    std::vector<std::string> names; // every Name, plain and localized, in file order
-    std::string path;               // where the entry was read from ("" when not from a file)
+    std::string id;             // file name without ".desktop"
+    std::string name;           // Name, localized when the entry has the user's language
+    std::string icon;           // Icon: a theme name or an absolute path
+    std::string exec;           // Exec, unparsed
+    std::string startupWMClass; // StartupWMClass
+    bool hidden = false;        // NoDisplay or Hidden
+    // The fields below have initialisers, so a list written with only the fields above still
+    // builds with warnings as errors.
+    std::string type{};               // Type ("Application", "Link", ...)
+    std::string tryExec{};            // TryExec: a program that must be installed, "" when none
+    bool terminal = false;            // Terminal=true: it needs a terminal, which nothing here opens
+    std::vector<std::string> names{}; // every Name, plain and localized, in file order
+    std::string path{};               // where the entry was read from ("" when not from a file)
 };
 
 // The [Desktop Entry] group of a desktop entry's text; `locale` like "de_DE" picks Name[de_DE],
