@@ -9,14 +9,18 @@
 #include "island/IslandController.h"
 #include "island/IslandPanel.h"
 #include "island/IslandWindow.h"
+#include "island/services/Neighbours.h"
+#include "shell/Prompt.h"
 #include "shell/Store.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -52,6 +56,41 @@ TEST(Startup, TicksGreetsAndQuitsFromTheTrayMenu) {
     EXPECT_GE(ticks, 2);
     // A fresh profile has no buddy yet: the greeting meets one.
     EXPECT_EQ(greeting, "Hi! I'm Tulo.");
+}
+
+TEST(Startup, ChoosingABuddyFromTheGreetingOpensTheNamePrompt) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        TuloApp tulo;
+        tulo.launch(false);
+        Hub& hub = tulo.hub();
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(20000); // a safety net, not a timing check
+        while (!(hub.alert() && hub.alert()->title == "Hi! I'm Tulo.") && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(hub.alert());
+        ASSERT_EQ(hub.alert()->actions.at(0).title, "Choose your buddy…");
+        hub.runAlertAction(0);
+        while (!Prompt::current() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QWidget* prompt = Prompt::current();
+        ASSERT_NE(prompt, nullptr);
+        auto* field = prompt->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QStringLiteral("Tulo"));
+        auto* picker = prompt->findChild<QQuickWidget*>(QStringLiteral("picker"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_NE(picker->rootObject(), nullptr) << "the tiles loaded in the app";
+        prompt->close(); // closing adopts as the character it is
+        while (!hub.neighbours().buddy.isAdopted() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(hub.neighbours().buddy.isAdopted());
+    }
+    qputenv("XDG_CONFIG_HOME", before);
 }
 
 TEST(Startup, AnAdoptedBuddyWithACharacterIsGreetedByName) {
