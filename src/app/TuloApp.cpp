@@ -37,6 +37,7 @@
 #include "companion/XcbActivations.h"
 #include "island/BuddyEye.h"
 #include "island/Engine.h"
+#include "island/FileReveal.h"
 #include "island/FitCalibration.h"
 #include "island/Hub.h"
 #include "island/IslandController.h"
@@ -175,7 +176,9 @@ struct TuloApp::Parts {
         [](const std::string& path) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
         },
-        {}}};
+        {},
+        // A program or launcher is shown in the file manager, never run.
+        [](const std::string& path) { FileReveal::shared().reveal(path); }}};
     DecodeWatch decodeWatch{DecodeWatch::Deps{
         scheduler, Clipboard::pasteboard(), clipboardReader, clips, context, standIns.neighbours().intuition,
         hub,

@@ -48,6 +48,14 @@ bool Arrivals::Arrival::isImage() const {
     return among(imageExtensions, lowerExtension(url));
 }
 
+std::vector<services::Arrival> Arrivals::recentArrivals() const {
+    std::vector<services::Arrival> out;
+    out.reserve(recent_.size());
+    for (const Arrival& a : recent_)
+        out.push_back({a.url, a.at, a.isScreenshot});
+    return out;
+}
+
 bool Arrivals::isPartial(const std::string& name) {
     return !name.starts_with('.') && among(partialExtensions, lowerExtension(name));
 }

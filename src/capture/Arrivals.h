@@ -67,6 +67,7 @@ public:
     std::optional<LiveItem> live() const override;
 
     const std::vector<Arrival>& recent() const { return recent_; }
+    std::vector<services::Arrival> recentArrivals() const override;
     const std::map<std::string, std::int64_t>& incoming() const { return incoming_; }
     const std::vector<std::string>& watching() const { return watching_; }
 

@@ -3,6 +3,8 @@
 #include "base/Text.h"
 #include "capture/DecodeWatch.h"
 #include "island/Hub.h"
+#include "island/ItemDrag.h"
+#include "island/Opener.h"
 #include "platform/Pasteboard.h"
 #include "shell/Clipboard.h"
 #include "shell/IsoDate.h"
@@ -39,11 +41,6 @@ std::string lastComponent(const std::string& path) {
         p.pop_back();
     const auto slash = p.find_last_of('/');
     return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-// Files the desktop would run rather than show: their folder is opened instead.
-bool runsWhenOpened(const QFileInfo& info) {
-    return info.isExecutable() || info.suffix().compare("desktop", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -314,11 +311,11 @@ void Capture::keep(const std::vector<std::string>& paths, const std::string& sou
 void Capture::open(const CaptureItem& item) {
     switch (item.kind) {
     case CaptureItem::Kind::link: {
+        // Only http, https and mailto reach the desktop's handlers; any other address is copied.
         const auto url = item.link ? parseURL(*item.link) : std::nullopt;
         if (!url) return;
-        const QString scheme = url->scheme().toLower();
-        if ((scheme == "http" || scheme == "https" || scheme == "mailto") && deps_.openURL)
-            deps_.openURL(url->toString(QUrl::FullyEncoded).toStdString());
+        if (Opener::forLink(*item.link) == Opener::Way::copy) return copy(item);
+        if (deps_.openURL) deps_.openURL(url->toString(QUrl::FullyEncoded).toStdString());
         return;
     }
     case CaptureItem::Kind::text:
@@ -326,18 +323,21 @@ void Capture::open(const CaptureItem& item) {
         return;
     case CaptureItem::Kind::file:
     case CaptureItem::Kind::image: {
-        const QFileInfo info(item.path ? QString::fromStdString(*item.path) : QString());
-        if (!item.path || !info.exists()) {
+        const Opener::Way way = item.path ? Opener::forFile(*item.path) : Opener::Way::nothing;
+        if (way == Opener::Way::nothing) {
             deps_.hub.say("That file moved", "It's no longer where it was when you kept it.",
                           "questionmark.folder", Look::red());
             return;
         }
-        if (!deps_.openFile) return;
-        if (info.isFile() && runsWhenOpened(info)) {
-            deps_.openFile(info.absolutePath().toStdString());
-        } else {
-            deps_.openFile(*item.path);
+        if (way == Opener::Way::reveal) {
+            if (deps_.reveal) {
+                deps_.reveal(*item.path);
+            } else if (deps_.openFile) {
+                deps_.openFile(QFileInfo(QString::fromStdString(*item.path)).absolutePath().toStdString());
+            }
+            return;
         }
+        if (deps_.openFile) deps_.openFile(*item.path);
         return;
     }
     }
@@ -362,18 +362,5 @@ void Capture::copy(const CaptureItem& item) {
 }
 
 QMimeData* Capture::provider(const CaptureItem& item) const {
-    auto* data = new QMimeData;
-    switch (item.kind) {
-    case CaptureItem::Kind::link:
-        if (const auto url = item.link ? parseURL(*item.link) : std::nullopt) data->setUrls({*url});
-        break;
-    case CaptureItem::Kind::text:
-        data->setText(QString::fromStdString(item.text.value_or("")));
-        break;
-    case CaptureItem::Kind::file:
-    case CaptureItem::Kind::image:
-        if (item.path) data->setUrls({QUrl::fromLocalFile(QString::fromStdString(*item.path))});
-        break;
-    }
-    return data;
+    return itemdrag::mime(item);
 }

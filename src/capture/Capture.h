@@ -45,6 +45,8 @@ public:
         std::function<void(const std::string& url)> openURL;
         std::function<void(const std::string& path)> openFile;
         std::function<std::string()> newId; // empty: a new upper-case UUID
+        // Selects a file that would run if opened in the file manager; empty: opens its folder.
+        std::function<void(const std::string& path)> reveal;
     };
     explicit Capture(Deps deps);
     ~Capture() override;
@@ -62,7 +64,7 @@ public:
     void keep(const std::vector<std::string>& paths, const std::string& source) override;
     void open(const CaptureItem& item) override;
     void copy(const CaptureItem& item) override;
-    QMimeData* provider(const CaptureItem& item) const;
+    QMimeData* provider(const CaptureItem& item) const override;
 
     // The host without "www." and the path unless it is "/"; "link" without a host.
     static std::string linkTitle(const std::string& url);

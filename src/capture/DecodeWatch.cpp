@@ -166,3 +166,10 @@ void DecodeWatch::show(const Decoded& result, const std::string& original) {
     hub.show(IslandAlert(symbolFor(result), swatch.value_or(hub.accent()), result.title, result.detail,
                          std::move(actions), seconds, swatch));
 }
+
+std::optional<services::Answer> DecodeWatch::decode(const std::string& text, base::WallTime now,
+                                                    const std::string& zone) const {
+    const auto found = ClipDecoder::decode(text, ClipDecoder::Context{now, zone});
+    if (!found) return std::nullopt;
+    return services::Answer{std::string(Decoded::rawValue(found->kind)), found->title, found->detail, found->copy};
+}

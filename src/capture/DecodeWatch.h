@@ -57,6 +57,8 @@ public:
     ~DecodeWatch() override;
 
     void start() override;
+    std::optional<services::Answer> decode(const std::string& text, base::WallTime now,
+                                           const std::string& zone) const override;
     // The look at the clipboard the settle ends with; public for tests.
     void poll();
     std::int64_t lastChange() const { return lastChange_; }

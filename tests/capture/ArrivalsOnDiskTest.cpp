@@ -20,6 +20,7 @@ struct Quiet final : services::Capture, services::Lens, services::Explainer {
     void keep(const std::vector<std::string>&, const std::string&) override {}
     void open(const CaptureItem&) override {}
     void copy(const CaptureItem&) override {}
+    QMimeData* provider(const CaptureItem&) const override { return nullptr; }
     void read(const CaptureItem&) override {}
     void makePDF(const std::vector<CaptureItem>&) override {}
     void makePDF(const std::vector<std::string>&) override {}

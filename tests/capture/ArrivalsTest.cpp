@@ -23,6 +23,7 @@ struct Recorder final : services::Capture, services::Lens, services::Explainer {
     }
     void open(const CaptureItem&) override {}
     void copy(const CaptureItem&) override {}
+    QMimeData* provider(const CaptureItem&) const override { return nullptr; }
     void read(const CaptureItem& item) override { calls.push_back("read " + item.id); }
     void makePDF(const std::vector<CaptureItem>&) override {}
     void makePDF(const std::vector<std::string>& paths) override {

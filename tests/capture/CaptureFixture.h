@@ -56,7 +56,8 @@ protected:
                           clock,
                           [this](const std::string& url) { opened.push_back("url " + url); },
                           [this](const std::string& path) { opened.push_back("file " + path); },
-                          {}});
+                          {},
+                          [this](const std::string& path) { opened.push_back("reveal " + path); }});
         makeWatch();
     }
     void TearDown() override {

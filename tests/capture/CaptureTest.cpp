@@ -195,14 +195,21 @@ TEST_F(CaptureTest, OpeningAndCopyingItems) {
     ASSERT_EQ(store().items().size(), 3u);
     for (const auto& item : store().items())
         capture().open(item);
-    EXPECT_EQ(opened,
-              (std::vector<std::string>{"file " + doc, "file " + scratch.path(), "file " + scratch.path()}));
+    // A script and a launcher are never run: the file manager shows them.
+    EXPECT_EQ(opened, (std::vector<std::string>{"file " + doc, "reveal " + script, "reveal " + entry}));
 
     opened.clear();
     auto link = *capture().makeItem(Payload::link("https://example.com/x"), "");
     capture().open(link);
-    link.link = "javascript:alert(1)";
-    capture().open(link);
+    // Any other scheme could start a program or change the settings: it is copied instead.
+    for (const char* other : {"javascript:alert(1)", "tulo://setup?c=e30", "file:///bin/sh"}) {
+        link.link = other;
+        capture().open(link);
+        EXPECT_EQ(board.text(), std::optional<std::string>(other));
+        EXPECT_EQ(shownTitle(), "Copied");
+        hub().dismissAlert();
+        clock.advance(Hub::alertPause);
+    }
     EXPECT_EQ(opened, std::vector<std::string>{"url https://example.com/x"});
 
     // A picture that moved is still copied as its file, and opening it says so.

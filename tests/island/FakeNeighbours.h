@@ -1,6 +1,7 @@
 #pragma once
 // Recording doubles of every neighbouring service: each call is logged by name in one shared
 // list (so order is visible across services), and the state they report is plain fields.
+#include "island/ItemDrag.h"
 #include "island/services/Neighbours.h"
 #include "shell/Recipe.h"
 
@@ -83,6 +84,13 @@ struct FakeDecodeWatch final : services::DecodeWatch {
     CallLog& log;
     explicit FakeDecodeWatch(CallLog& l) : log(l) {}
     void start() override { log.note("decodeWatch.start"); }
+    // Answers from a table by the exact text.
+    std::map<std::string, services::Answer> answers;
+    std::optional<services::Answer> decode(const std::string& text, base::WallTime,
+                                           const std::string&) const override {
+        const auto it = answers.find(text);
+        return it == answers.end() ? std::nullopt : std::optional<services::Answer>(it->second);
+    }
 };
 
 struct FakeClips final : services::Clips {
@@ -98,9 +106,17 @@ struct FakeCapture final : services::Capture {
         log.note("capture.accept");
         return !urls.empty();
     }
-    void keep(const std::vector<std::string>&, const std::string&) override { log.note("capture.keep"); }
+    std::vector<std::pair<std::vector<std::string>, std::string>> kept; // paths and source, per call
+    void keep(const std::vector<std::string>& paths, const std::string& source) override {
+        log.note("capture.keep");
+        kept.push_back({paths, source});
+    }
     void open(const CaptureItem&) override { log.note("capture.open"); }
     void copy(const CaptureItem&) override { log.note("capture.copy"); }
+    QMimeData* provider(const CaptureItem& item) const override {
+        log.note("capture.provider");
+        return itemdrag::mime(item);
+    }
 };
 
 struct FakeLens final : services::Lens {
@@ -128,6 +144,8 @@ struct FakeWatch final : services::Watch, LiveHolder {
 
 struct FakeArrivals final : services::Arrivals, LiveHolder {
     CallLog& log;
+    std::vector<services::Arrival> recentValue;
+    std::vector<services::Arrival> recentArrivals() const override { return recentValue; }
     explicit FakeArrivals(CallLog& l) : log(l) {}
     void refresh() override { log.note("arrivals.refresh"); }
     std::optional<LiveItem> live() const override { return get(); }

@@ -26,14 +26,9 @@ Item {
     }
     Component {
         id: trayTab
-        Item {
-            objectName: "trayTab" // the rest of the Tray tab lands here
+        TrayTab {
+            hub: body.hub
             Behavior on opacity { NumberAnimation { duration: Look.springDuration; easing: Look.easing } }
-            ClipRow {
-                objectName: "clipRow"
-                width: parent.width
-                clips: PanelSlots.clips
-            }
         }
     }
     Component {

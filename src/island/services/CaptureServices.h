@@ -1,6 +1,7 @@
 #pragma once
 // What the island and the shell use of clipboard and capture: the copy watcher, clipboard
 // history, capture into the tray, text reading and PDFs, the command-line channel and arrivals.
+#include "base/Scheduler.h"
 #include "island/IslandRecords.h"
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 struct CaptureItem;
+class QMimeData;
 
 namespace services {
 
@@ -21,10 +23,22 @@ struct DropItem {
     bool operator==(const DropItem&) const = default;
 };
 
+// The copy decoder's answer about a text, as the island shows it; `kind` is the case's name.
+struct Answer {
+    std::string kind;
+    std::string title;
+    std::string detail;
+    std::optional<std::string> copy;
+    bool operator==(const Answer&) const = default;
+};
+
 class DecodeWatch {
 public:
     virtual ~DecodeWatch() = default;
     virtual void start() = 0;
+    // The decoder on a text at `now` in the IANA `zone`; none when it finds nothing. Pure.
+    virtual std::optional<Answer> decode(const std::string& text, base::WallTime now,
+                                         const std::string& zone) const = 0;
 };
 
 class Clips {
@@ -44,6 +58,9 @@ public:
     virtual void keep(const std::vector<std::string>& paths, const std::string& source) = 0;
     virtual void open(const CaptureItem& item) = 0;
     virtual void copy(const CaptureItem& item) = 0;
+    // What dragging the item out carries (the caller owns it): a file's or a picture's URL, a
+    // link as a URL and as text, a text as UTF-8 text; empty when there is nothing to carry.
+    virtual QMimeData* provider(const CaptureItem& item) const = 0;
 };
 
 class Lens {
@@ -63,9 +80,19 @@ public:
     virtual std::optional<LiveItem> live() const = 0;
 };
 
+// One new download or screenshot; its path is its identity.
+struct Arrival {
+    std::string path;
+    base::WallTime at;
+    bool isScreenshot = false;
+    bool operator==(const Arrival&) const = default;
+};
+
 class Arrivals {
 public:
     virtual ~Arrivals() = default;
+    // The newest first, at most eight.
+    virtual std::vector<Arrival> recentArrivals() const = 0;
     // Re-arms the folder watchers from the current settings.
     virtual void refresh() = 0;
     virtual std::optional<LiveItem> live() const = 0;

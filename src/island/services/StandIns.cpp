@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "island/Hub.h"
 
+#include <QMimeData>
 #include <QUrl>
 #include <string>
 
@@ -68,6 +69,9 @@ struct StandInRecipes final : RecipeRunner {
 
 struct StandInDecodeWatch final : DecodeWatch {
     void start() override {}
+    std::optional<Answer> decode(const std::string&, base::WallTime, const std::string&) const override {
+        return std::nullopt;
+    }
 };
 
 struct StandInClips final : Clips {
@@ -88,6 +92,7 @@ struct StandInCapture final : Capture {
     void keep(const std::vector<std::string>&, const std::string&) override { v.notYet("The tray"); }
     void open(const CaptureItem&) override { v.notYet("The tray"); }
     void copy(const CaptureItem&) override { v.notYet("The tray"); }
+    QMimeData* provider(const CaptureItem&) const override { return new QMimeData; }
 };
 
 struct StandInLens final : Lens {
@@ -108,6 +113,7 @@ struct StandInWatch final : Watch {
 };
 
 struct StandInArrivals final : Arrivals {
+    std::vector<Arrival> recentArrivals() const override { return {}; }
     void refresh() override {}
     std::optional<LiveItem> live() const override { return std::nullopt; }
 };
