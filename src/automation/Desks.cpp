@@ -23,7 +23,7 @@ void Desks::freezePrompt() {
     const std::string frontID = front ? front->bundleID : std::string();
     std::vector<AppRecord> apps = snapshotApps();
     QPointer<Desks> self(this);
-    d_.allTabs([self, frontID, apps = std::move(apps)](std::vector<TabRecord> tabs) {
+    d_.allTabs([self, frontID, apps = std::move(apps)](const std::vector<TabRecord>& tabs) {
         if (!self) return;
         self->d_.hub.collapse();
         const std::string suggestion = desks::suggestName(self->d_.store().workspaces());
@@ -43,7 +43,7 @@ void Desks::freeze(const std::string& name, const Workspace& into) {
 void Desks::freeze(const std::string& name, const std::optional<Workspace>& into) {
     std::vector<AppRecord> apps = snapshotApps();
     QPointer<Desks> self(this);
-    d_.allTabs([self, name, into, apps = std::move(apps)](std::vector<TabRecord> tabs) {
+    d_.allTabs([self, name, into, apps = std::move(apps)](const std::vector<TabRecord>& tabs) {
         if (self) self->save(name, apps, tabs, into);
     });
 }
@@ -249,6 +249,7 @@ int Desks::placeWindows(const std::vector<AppRecord>& apps) {
                 screens.push_back(s.frame);
             if (screens.empty() || !desks::onScreen(saved, screens)) continue;
             std::vector<std::string> titles;
+            titles.reserve(live.size());
             for (const platform::AppWindow& w : live)
                 titles.push_back(w.title);
             const auto pick = desks::pickWindow(saved.title, titles);

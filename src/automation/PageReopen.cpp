@@ -53,7 +53,7 @@ void PageReopen::waitThenOpen(std::vector<std::string> urls, std::string browser
 
 void PageReopen::open(const std::vector<std::string>& urls, const std::string& browser) {
     QPointer<PageReopen> self(this);
-    d_.tabsOf(browser, [self, urls, browser](std::vector<TabRecord> open) {
+    d_.tabsOf(browser, [self, urls, browser](const std::vector<TabRecord>& open) {
         if (!self) return;
         std::set<std::string> there;
         for (const TabRecord& t : open)

@@ -191,7 +191,7 @@ std::optional<std::vector<std::string>> splitExec(std::string_view exec, const D
                 break;
             case 'i':
                 if (whole && !entry->icon.empty()) {
-                    args.push_back("--icon");
+                    args.emplace_back("--icon");
                     args.push_back(entry->icon);
                     inArg = false;
                 }

@@ -109,7 +109,7 @@ std::vector<std::uint32_t> propertyWords(xcb_get_property_reply_t* r) {
 }
 
 std::string classOf(xcb_get_property_reply_t* r) {
-    const std::string v = propertyText(r);
+    std::string v = propertyText(r);
     // "instance\0class\0": the class is the second string.
     const std::size_t first = v.find('\0');
     if (first == std::string::npos) return v;
