@@ -1,18 +1,37 @@
 // The Tray tab's hot paths: the model's refresh with 200 kept files (each asked once whether it
 // exists), three arrivals and five desks (budget 1 ms); the capture sheet's derivations with a
 // 20,000-character text through the real copy decoder (budget 3 ms); a 24-megapixel JPEG to a
-// tile picture as the worker does it (budget 80 ms).
+// tile picture as the worker does it (budget 80 ms); the Tray tab made with 200 tiles (budget
+// 120 ms to the first frame; measured here up to laid out, without the window's paint).
+#include "base/Defaults.h"
+#include "base/ManualScheduler.h"
 #include "capture/ClipDecoder.h"
+#include "island/Engine.h"
+#include "island/FakeNeighbours.h"
+#include "island/Hub.h"
 #include "island/SheetModel.h"
 #include "island/TrayModel.h"
+#include "platform/fake/FakeHaptics.h"
+#include "platform/fake/FakeSounds.h"
 #include "shell/Icons.h"
+#include "shell/Store.h"
+#include "shell/style/LookQml.h"
+#include "shell/style/SymbolsQml.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <fstream>
+
+Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 
 namespace {
 
@@ -88,4 +107,63 @@ void PhotoToTile(benchmark::State& state) {
 }
 BENCHMARK(PhotoToTile)->Unit(benchmark::kMillisecond);
 
+// Positioners lay out when the window polishes: forced here, as the first frame would.
+void layOut(QQuickItem* item) {
+    if (item->metaObject()->indexOfMethod("forceLayout()") >= 0)
+        QMetaObject::invokeMethod(item, "forceLayout");
+    for (QQuickItem* child : item->childItems())
+        layOut(child);
+}
+
+void TrayTabWith200Tiles(benchmark::State& state) {
+    base::ManualScheduler clock;
+    base::MemoryDefaults defaults;
+    testing_support::FakeNeighbours fakes;
+    platform::FakeSounds sounds;
+    platform::FakeHaptics haptics;
+    Engine engine{fakes.neighbours, clock};
+    Hub hub(Hub::Deps{clock, defaults, engine, fakes.neighbours, sounds, haptics,
+                      [](const std::string&) { return IslandGeometry{}; }});
+    Store store(scratch().path().toStdString() + "/store", clock);
+    std::vector<CaptureItem> items;
+    for (int i = 0; i < 200; ++i) {
+        CaptureItem it;
+        it.id = "id" + std::to_string(i);
+        it.kind = i % 2 ? CaptureItem::Kind::link : CaptureItem::Kind::text;
+        it.title = "Item " + std::to_string(i);
+        if (i % 2)
+            it.link = "https://example.com/" + std::to_string(i);
+        else
+            it.text = "Some kept text, number " + std::to_string(i);
+        items.push_back(std::move(it));
+    }
+    store.add(items);
+    registerLookQml();
+    registerSymbolsQml();
+    QQmlEngine qml;
+    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    qml.rootContext()->setContextProperty(QStringLiteral("theHub"), &hub);
+    qml.rootContext()->setContextProperty(QStringLiteral("theStore"), &store);
+    QQuickWindow window;
+    QQmlComponent component(&qml);
+    component.setData("import QtQuick\nimport Tulo.Island\nTrayTab { width: 784; height: 520; hub: theHub; "
+                      "store: theStore }",
+                      QUrl(QStringLiteral("inline.qml")));
+    for (auto _ : state) {
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+        root->setParentItem(window.contentItem());
+        layOut(root.get());
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(TrayTabWith200Tiles)->Unit(benchmark::kMillisecond);
+
 } // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
