@@ -142,6 +142,25 @@ TEST_F(BrowserTabsFixture, ARunnerThatNeverAnswersGivesNothingAfterThreeSeconds)
     EXPECT_FALSE(done) << "the late answer is dropped";
 }
 
+// A freeze waits for every browser's tabs before it asks for a name: a browser that never
+// answers must not keep the prompt away.
+TEST_F(BrowserTabsFixture, AllTabsOfABrowserThatNeverAnswersAreNoneAfterThreeSeconds) {
+    runner.hold = true;
+    apps.running = {"com.google.Chrome"};
+    runner.replies["com.google.Chrome"] = "https://late.example/\tLate\n";
+    std::optional<std::vector<TabRecord>> got;
+    tabs->allTabs([&](std::vector<TabRecord> t) { got = std::move(t); });
+    scheduler.advance(2.99);
+    EXPECT_FALSE(got);
+    scheduler.advance(0.01);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->empty());
+    runner.release();
+    ASSERT_TRUE(waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got->empty()) << "the late answer is dropped";
+}
+
 TEST_F(BrowserTabsFixture, AllTabsAsksOnlyRunningBrowsersInOrder) {
     writeSession(firefox_files::twoWindows());
     apps.running = {ff, "com.brave.Browser", "com.apple.Safari"};
