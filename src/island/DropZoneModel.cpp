@@ -90,8 +90,13 @@ bool DropZoneModel::dropOn(const std::string& agentId, const std::vector<service
     // The island's own target is not the one taking this drop.
     hub_->setDropTargeted(false);
     const bool taken = !items.empty() && hub_->neighbours().agents.dropped(items, agentId);
-    // The drag ended over the island, where no button-up closes the zone.
-    hub_->endDropSoon();
+    // The service reports in an alert once it has the items, and the zone swallows alerts: a
+    // taken drop leaves it at once. Otherwise the zone closes as after any drag that ended over
+    // the island, where no button-up closes it.
+    if (taken)
+        hub_->collapse();
+    else
+        hub_->endDropSoon();
     return taken;
 }
 

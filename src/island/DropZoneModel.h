@@ -71,7 +71,8 @@ public:
     static int duration();
 
     // A drop on a service's chip: the island is no longer targeted, then the service gets the
-    // items, and the zone closes a moment later; answers whether the service took them.
+    // items; the zone closes at once when it took them (so its report can show), else a moment
+    // later. Answers whether the service took them.
     bool dropOn(const std::string& agentId, const std::vector<services::DropItem>& items);
     // The same from a chip's drop target (a DropTarget during its dropped()).
     Q_INVOKABLE bool dropOnAgent(QObject* target, const QString& agentId);

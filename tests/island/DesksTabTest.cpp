@@ -336,4 +336,17 @@ TEST_F(DesksView, ALongNameStaysOnOneLineAndTheAgeStaysWhole) {
               QStringLiteral("9 apps · 2 tabs"));
 }
 
+TEST_F(DesksView, CardsKeepTheIconBandWhenNoIconShows) {
+    store->upsert(desk("none", "Gone apps", 0, 0));
+    store->upsert(desk("some", "Apps", 2, 0));
+    ASSERT_TRUE(load());
+    QQuickItem* row = byName(root.get(), QStringLiteral("deskRow"));
+    ASSERT_TRUE(row);
+    std::vector<double> heights;
+    for (QQuickItem* c : row->childItems())
+        if (c->objectName() == QLatin1String("deskTile")) heights.push_back(c->height());
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_EQ(heights[0], heights[1]);
+}
+
 } // namespace

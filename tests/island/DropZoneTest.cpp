@@ -241,10 +241,22 @@ TEST_F(DropZoneView, ADropOnAChipClearsTheIslandsStateBeforeTheServiceHears) {
     ASSERT_NE(cleared, calls.end());
     ASSERT_NE(heard, calls.end());
     EXPECT_LT(cleared, heard);
-    EXPECT_FALSE(model.dropOn("claude", {})) << "an empty drop is no drop";
-    // Either way the zone closes half a second later: the button came up over the island.
+}
+
+TEST_F(DropZoneView, ATakenChipDropLeavesTheZoneAtOnceSoTheServicesReportShows) {
+    DropZoneModel model(hub());
     hub().beginDrop();
-    model.dropOn("claude", {{services::DropItem::Kind::text, "hi", {}}});
+    EXPECT_TRUE(model.dropOn("claude", {{services::DropItem::Kind::text, "hi", {}}}));
+    EXPECT_EQ(hub().phase(), Phase::compact);
+    // What the service says next (its hand-over report) is shown, not swallowed by the zone.
+    hub().say("Text ready for Claude");
+    EXPECT_EQ(shownTitle(), "Text ready for Claude");
+
+    // A drop the service does not take closes the zone half a second after the button came up.
+    hub().dismissAlert();
+    clock.advance(1);
+    hub().beginDrop();
+    EXPECT_FALSE(model.dropOn("claude", {}));
     clock.advance(0.49);
     EXPECT_EQ(hub().phase(), Phase::drop);
     clock.advance(0.02);

@@ -183,6 +183,26 @@ TEST_F(IslandDrop, ADropOnAChipGoesToThatServiceWithTheIslandNoLongerTargeted) {
     EXPECT_TRUE(waitFor([&] { return hub->phase() == Phase::compact; }, 30000));
 }
 
+TEST_F(IslandDrop, ADragThatLeavesAChipForTheIslandIsTheIslandsAgain) {
+    hub->update([](TuloConfig& c) { c.agents = true; });
+    Source source({"drag", "100", "300", "200", "200", file, "file"});
+    bool wasHot = false;
+    drag(
+        source,
+        [&] {
+            if (!wasHot) return chip(0);
+            return onIsland();
+        },
+        [&] {
+            if (!wasHot && AgentDropState::shared().target() == QStringLiteral("claude")) wasHot = true;
+            return wasHot && hub->dropTargeted();
+        });
+    EXPECT_TRUE(AgentDropState::shared().target().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return keeps == 1; }, 30000));
+    EXPECT_EQ(kept.at(0).kind, DropItem::Kind::file);
+    EXPECT_EQ(fakes.log.count("agents.dropped claude 1"), 0);
+}
+
 TEST_F(IslandDrop, APictureOverAChipIsNotTheChips) {
     hub->update([](TuloConfig& c) { c.agents = true; });
     Source source({"drag", "100", "300", "200", "200", file, "png"});

@@ -52,17 +52,22 @@ Rectangle {
             }
         }
 
-        Row {
-            objectName: "deskIcons"
+        // The band keeps its 20 points also when no icon can be shown.
+        Item {
+            width: column.width
             height: 20
-            spacing: -4
-            Repeater {
-                model: tile.card.icons
-                ImageItem {
-                    required property string modelData
-                    width: 20
-                    height: 20
-                    image: tile.desks.icon(modelData)
+            Row {
+                objectName: "deskIcons"
+                height: 20
+                spacing: -4
+                Repeater {
+                    model: tile.card.icons
+                    ImageItem {
+                        required property string modelData
+                        width: 20
+                        height: 20
+                        image: tile.desks.icon(modelData)
+                    }
                 }
             }
         }
