@@ -65,6 +65,7 @@
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
 #include "platform/x11/SphinxRecognizer.h"
+#include "platform/x11/AtspiSecureInput.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
@@ -273,6 +274,7 @@ struct TuloApp::Parts {
     // that was in front when the take began. No permission prompt exists here.
     platform::PulseCapture microphone;
     platform::SphinxRecognizer speech;
+    platform::AtspiSecureInput secureInput;
     dictation::Dictation dictation{dictation::Dictation::Deps{
         scheduler,
         defaults,
@@ -286,6 +288,7 @@ struct TuloApp::Parts {
             QMetaObject::invokeMethod(&dictation, std::move(work), Qt::QueuedConnection);
         },
         [this](dictation::Dictation::KeyHandlers h) {
+            secureInput.start();
             const std::uint32_t hold = HoldKey::holdKeysym(defaults.text(HoldKey::defaultsKey));
             desktop.x.setRawKeyHandler([h = std::move(h), hold](std::uint32_t keysym, bool press) {
                 const auto e = HoldKey::map(keysym, press, hold);
@@ -308,7 +311,7 @@ struct TuloApp::Parts {
         [this](const dictation::Dictation::Target& t) { desktop.x.requestActivate(t.window); },
         [this] { return context.kind(); },
         [this] { return keySender.available(); },
-        {},
+        [this](std::function<void(bool)> done) { secureInput.ask(std::move(done)); },
         {},
         {},
         base::paths::privateTempDir(),
