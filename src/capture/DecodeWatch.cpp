@@ -171,5 +171,6 @@ std::optional<services::Answer> DecodeWatch::decode(const std::string& text, bas
                                                     const std::string& zone) const {
     const auto found = ClipDecoder::decode(text, ClipDecoder::Context{now, zone});
     if (!found) return std::nullopt;
-    return services::Answer{std::string(Decoded::rawValue(found->kind)), found->title, found->detail, found->copy};
+    return services::Answer{std::string(Decoded::rawValue(found->kind)), found->title, found->detail,
+                            found->copy};
 }
