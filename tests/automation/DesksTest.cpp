@@ -193,6 +193,23 @@ TEST_F(DesksFixture, TypedNameOfAStoredDeskUpdatesItInPlace) {
     EXPECT_EQ(alertTitles(), V{"Updated work"});
 }
 
+TEST_F(DesksFixture, TheNumberedSuggestionCanNameAStoredDeskAndUpdatesIt) {
+    standardDesktop();
+    int n = 0;
+    for (const char* name : {"University", "Build", "Personal", "Work", "Side project", "Other", "Desk 8"}) {
+        Workspace w;
+        w.id = "D" + std::to_string(n++);
+        w.name = name;
+        store().upsert(w);
+    }
+    desks().freezePrompt();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value, "Desk 8");
+    reply(asked[0].value);
+    EXPECT_EQ(store().workspaces().size(), 7u);
+    EXPECT_EQ(alertTitles(), V{"Updated Desk 8"});
+}
+
 TEST_F(DesksFixture, CancelOrABlankNameSavesNothing) {
     standardDesktop();
     struct Case {
