@@ -83,6 +83,7 @@ SheetModel::Values SheetModel::compute(const Inputs& in) {
 
 std::vector<MenuRow> SheetModel::fileUnderMenu(const std::vector<Workspace>& desks) {
     std::vector<MenuRow> rows;
+    rows.reserve(desks.size());
     for (const Workspace& desk : desks)
         rows.push_back(MenuRow::entry(desk.id, desk.name));
     if (rows.empty()) rows.push_back(MenuRow::entry("", noDesks, false));

@@ -208,7 +208,7 @@ TrayModel::TrayModel(QObject* parent)
     : QObject(parent), opener_(desktopDeps()),
       reveal_([](const std::string& path) { FileReveal::shared().reveal(path); }), tiles_(new Tiles(this)) {}
 
-TrayModel::TrayModel(Hub& hub, Store& store, Opener::Deps desktop, QObject* parent)
+TrayModel::TrayModel(Hub& hub, Store& store, const Opener::Deps& desktop, QObject* parent)
     : QObject(parent), opener_(desktop), reveal_(desktop.reveal), tiles_(new Tiles(this)) {
     useStore(&store);
     attach(&hub);

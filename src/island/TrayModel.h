@@ -89,7 +89,7 @@ public:
     static CaptureItem arrivalItem(const services::Arrival& arrival);
 
     explicit TrayModel(QObject* parent = nullptr); // the app's store, the desktop's opener
-    TrayModel(Hub& hub, Store& store, Opener::Deps desktop, QObject* parent = nullptr);
+    TrayModel(Hub& hub, Store& store, const Opener::Deps& desktop, QObject* parent = nullptr);
     ~TrayModel() override;
 
     const Values& values() const { return v_; }
