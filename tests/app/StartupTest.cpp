@@ -151,9 +151,10 @@ TEST(Startup, ADroppedFileIsKeptInTheTray) {
     });
     hub.beginDrop();
     ASSERT_EQ(hub.phase(), Phase::drop);
-    const QList<QUrl> files{QUrl::fromLocalFile(note.fileName())};
+    const std::vector<services::DropItem> files{
+        {services::DropItem::Kind::file, QUrl::fromLocalFile(note.fileName()).toString().toStdString(), {}}};
     // Capture takes the file at once; the tray then opens on what was kept.
-    ASSERT_TRUE(tulo.island()->controller().drop(QVariant::fromValue(files), {}));
+    ASSERT_TRUE(tulo.island()->controller().drop(files));
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(20000); // a safety net, not a timing check
