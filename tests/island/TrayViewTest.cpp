@@ -10,6 +10,9 @@
 #include "shell/style/SymbolsQml.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -161,7 +164,19 @@ TEST_F(TrayView, TheSheetReplacesTheListUntilDone) {
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->property("text").toString(), "Kept in your tray");
     EXPECT_EQ(byName(root.get(), "sheetDetail")->property("text").toString(), "Page");
-    EXPECT_TRUE(shown(byName(root.get(), "fileUnder")));
+    // "File under…" opens its menu, a window of its own, under its button.
+    QQuickItem* fileUnder = byName(root.get(), "fileUnder");
+    ASSERT_TRUE(shown(fileUnder));
+    click(fileUnder);
+    auto* sheetModel = root->findChild<SheetModel*>();
+    ASSERT_TRUE(sheetModel && sheetModel->menu());
+    EXPECT_TRUE(sheetModel->menu()->isWindow());
+    const QPoint under = fileUnder->mapToGlobal(QPointF(0, fileUnder->height())).toPoint();
+    EXPECT_EQ(sheetModel->menu()->pos(), under);
+    ASSERT_EQ(sheetModel->menu()->actions().size(), 1);
+    EXPECT_EQ(sheetModel->menu()->actions()[0]->text(), "Freeze a desk first (Desks tab)");
+    EXPECT_FALSE(sheetModel->menu()->actions()[0]->isEnabled());
+    sheetModel->menu()->close();
     EXPECT_FALSE(byName(root.get(), "sheetButton_read")) << "a link has nothing to read";
     hub().setTab(Tab::now);
     hub().setTab(Tab::tray);
@@ -194,6 +209,28 @@ TEST_F(TrayView, ReadTextShowsReadingThenTheTextAsPlainText) {
     EXPECT_EQ(text->property("textFormat").toInt(), 0) << "TextEdit.PlainText";
     EXPECT_TRUE(text->property("selectByMouse").toBool());
     EXPECT_FALSE(byName(root.get(), "sheetButton_read"));
+}
+
+TEST_F(TrayView, APictureTileShowsItsSymbolUntilThePictureArrives) {
+    CaptureItem pic;
+    pic.id = "p";
+    pic.kind = CaptureItem::Kind::image;
+    pic.title = "Shot.png";
+    pic.path = scratch.file("Shot.png");
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    ASSERT_TRUE(image.save(QString::fromStdString(*pic.path)));
+    store->add({pic});
+    ASSERT_TRUE(load());
+    QQuickItem* symbol = byName(root.get(), "thumbSymbol");
+    QQuickItem* picture = byName(root.get(), "thumbPicture");
+    ASSERT_TRUE(symbol && picture);
+    EXPECT_TRUE(symbol->isVisible()) << "decoded on a worker; the symbol shows meanwhile";
+    QDeadlineTimer deadline(20000); // a safety net for the worker, not a timing
+    while (!picture->property("loaded").toBool() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(picture->property("loaded").toBool());
+    EXPECT_FALSE(symbol->isVisible());
 }
 
 } // namespace
