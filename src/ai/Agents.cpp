@@ -17,6 +17,10 @@ Agents::Agents(Deps deps, QObject* parent) : QObject(parent), d_(std::move(deps)
     if (sharedAgents == nullptr) sharedAgents = this;
 }
 
+Agents::~Agents() {
+    if (sharedAgents == this) sharedAgents = nullptr;
+}
+
 Agents* Agents::shared() {
     return sharedAgents;
 }

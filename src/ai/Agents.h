@@ -53,6 +53,7 @@ public:
         std::function<void(const std::string&)> openUrl;
     };
     explicit Agents(Deps deps, QObject* parent = nullptr);
+    ~Agents() override;
 
     static Agents* shared(); // the app's instance once made (none in tests that make their own)
 
