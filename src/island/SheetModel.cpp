@@ -47,7 +47,7 @@ SheetModel::Values SheetModel::compute(const Inputs& in) {
                             it.kind == CaptureItem::Kind::text
                                 ? base::text::graphemePrefix(it.text.value_or(""), 400)
                                 : std::string(),
-                            it.path.value_or(""), it.isImage()});
+                            it.path.value_or(""), it.isImage(), it.kind == CaptureItem::Kind::text});
     }
     v.heading = items.size() == 1 ? std::string("Kept in your tray")
                                   : std::to_string(items.size()) + " things kept in your tray";
@@ -175,7 +175,8 @@ QVariantList SheetModel::thumbsValue() const {
                                   {"symbol", qs(t.symbol)},
                                   {"text", qs(t.text)},
                                   {"path", qs(t.path)},
-                                  {"image", t.image}});
+                                  {"image", t.image},
+                                  {"textual", t.textual}});
     return out;
 }
 

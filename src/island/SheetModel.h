@@ -44,6 +44,7 @@ public:
     struct Thumb {
         std::string id, symbol, text, path;
         bool image = false;
+        bool textual = false;
         bool operator==(const Thumb&) const = default;
     };
     struct Button {

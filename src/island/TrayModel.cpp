@@ -95,8 +95,8 @@ TrayModel::Values TrayModel::compute(const Inputs& in) {
         } else {
             t.subtitle = oneLine(item->subtitle());
         }
-        if (item->kind == CaptureItem::Kind::text)
-            t.text = base::text::graphemePrefix(item->text.value_or(""), previewLimit);
+        t.textual = item->kind == CaptureItem::Kind::text;
+        if (t.textual) t.text = base::text::graphemePrefix(item->text.value_or(""), previewLimit);
         if (item->path) t.path = *item->path;
         t.image = item->isImage();
         v.tiles.push_back(std::move(t));
@@ -138,6 +138,7 @@ public:
         SubtitleRole,
         SymbolRole,
         TextRole,
+        TextualRole,
         PathRole,
         ImageRole,
         ExistsRole,
@@ -163,6 +164,8 @@ public:
             return qs(t.symbol);
         case TextRole:
             return qs(t.text);
+        case TextualRole:
+            return t.textual;
         case PathRole:
             return qs(t.path);
         case ImageRole:
@@ -176,7 +179,8 @@ public:
     QHash<int, QByteArray> roleNames() const override {
         return {{KeyRole, "key"},           {ArrivalRole, "arrival"}, {TitleRole, "title"},
                 {SubtitleRole, "subtitle"}, {SymbolRole, "symbol"},   {TextRole, "text"},
-                {PathRole, "path"},         {ImageRole, "image"},     {ExistsRole, "exists"}};
+                {TextualRole, "textual"},   {PathRole, "path"},       {ImageRole, "image"},
+                {ExistsRole, "exists"}};
     }
 
     // Rows keep their delegates while the keys stay in place; only changed rows are redrawn.

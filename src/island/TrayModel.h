@@ -59,9 +59,10 @@ public:
         std::string title;    // one line
         std::string subtitle; // one line; none for arrivals
         std::string symbol;
-        std::string text;   // a text item's first characters
-        std::string path;   // the file a picture comes from
-        bool image = false; // fills the frame (else a file's icon, fitted)
+        std::string text;     // a text item's first characters
+        bool textual = false; // a text item: its text shows instead of a symbol
+        std::string path;     // the file a picture comes from
+        bool image = false;   // fills the frame (else a file's icon, fitted)
         bool exists = true;
         bool operator==(const Tile&) const = default;
     };

@@ -197,8 +197,9 @@ TEST(TrayRules, SubtitlesPicturesAndTheOneLookAtEachFile) {
     EXPECT_FALSE(v.tiles[2].exists);
     EXPECT_EQ(v.tiles[2].title, "two lines.pdf") << "one line";
     EXPECT_EQ(v.tiles[0].symbol, "link");
-    EXPECT_EQ(v.tiles[0].text, "") << "a link shows its symbol";
+    EXPECT_FALSE(v.tiles[0].textual) << "a link shows its symbol";
     EXPECT_EQ(v.tiles[3].text.size(), TrayModel::previewLimit) << "a text lays out only its first characters";
+    EXPECT_TRUE(v.tiles[3].textual) << "a text shows its text";
     EXPECT_EQ(v.tiles[3].subtitle, "1000 characters");
     EXPECT_TRUE(v.tiles[4].image);
     EXPECT_EQ(v.tiles[4].path, "/nowhere/pic.png");

@@ -31,6 +31,7 @@ Item {
                     image: modelData.image
                     symbol: modelData.symbol
                     text: modelData.text
+                    textual: modelData.textual
                     TileArea {
                         anchors.fill: parent
                         menus: false

@@ -11,6 +11,7 @@ Item {
     property bool image: false
     property string symbol
     property string text
+    property bool textual: false
     property real radius: 12
 
     Rectangle {
@@ -29,7 +30,7 @@ Item {
     }
     Text {
         objectName: "thumbText"
-        visible: !picture.loaded && thumb.text !== ""
+        visible: !picture.loaded && thumb.textual
         anchors.fill: parent
         anchors.margins: 8
         text: thumb.text
@@ -43,7 +44,7 @@ Item {
     }
     Text {
         objectName: "thumbSymbol"
-        visible: !picture.loaded && thumb.text === ""
+        visible: !picture.loaded && !thumb.textual
         anchors.centerIn: parent
         text: Symbols.glyph(thumb.symbol)
         font.family: Symbols.family

@@ -13,6 +13,7 @@ Item {
     property string subtitle
     property string symbol
     property string text
+    property bool textual: false
     property string path
     property bool image: false
     property bool exists: true
@@ -32,6 +33,7 @@ Item {
             image: tile.image
             symbol: tile.symbol
             text: tile.text
+            textual: tile.textual
         }
         Text {
             objectName: "tileTitle"

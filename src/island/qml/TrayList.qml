@@ -125,6 +125,7 @@ Column {
                     required property string subtitle
                     required property string symbol
                     required property string text
+                    required property bool textual
                     required property string path
                     required property bool image
                     required property bool exists
@@ -150,6 +151,7 @@ Column {
                             subtitle: cell.subtitle
                             symbol: cell.symbol
                             text: cell.text
+                            textual: cell.textual
                             path: cell.path
                             image: cell.image
                             exists: cell.exists
