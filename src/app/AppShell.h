@@ -1,7 +1,14 @@
 #pragma once
-// The shell's services as the running app has them: self-update is real; the store, the move
-// into the applications folder and the permissions walkthrough still come from `rest`.
+// The shell's services as the running app has them: self-update and the move out of the
+// download are real; the store and the permissions walkthrough still come from `rest`.
 #include "island/services/ShellServices.h"
+#include "update/Mover.h"
+
+#include <functional>
+#include <string>
+
+class Hub;
+class QObject;
 
 namespace update {
 class Updates;
@@ -9,17 +16,29 @@ class Updates;
 
 class AppShell final : public services::Shell {
 public:
-    AppShell(services::Shell& rest, update::Updates& updates) : rest_(rest), updates_(updates) {}
+    AppShell(services::Shell& rest, update::Updates& updates, update::Mover& mover)
+        : rest_(rest), updates_(updates), mover_(mover) {}
 
     void startStore() override { rest_.startStore(); }
     void startUpdates() override;
     void checkForUpdates() override;
-    bool needsMove() const override { return rest_.needsMove(); }
-    void offerMove() override { rest_.offerMove(); }
+    bool needsMove() const override { return mover_.needsMove(); }
+    void offerMove() override { mover_.offer(); }
     void showSetupIfNeeded() override { rest_.showSetupIfNeeded(); }
     void showSetup() override { rest_.showSetup(); }
+
+    // The move of the program at `program` as this user's desktop has it: the home, Download
+    // and temp folders from the environment; once moved, the visible desktop entry and the
+    // tulo:// handler for the moved copy, and a login entry that follows it; the copy on the
+    // thread pool. Tools run as child processes owned by `context`.
+    static update::Mover::Deps moverDeps(Hub& hub, QObject* context, std::string program,
+                                         std::function<void(const std::string&)> relaunch);
+    // Starts the program at `program` a second after this one has gone, with the path as "$0",
+    // and quits this one.
+    static void relaunch(const std::string& program);
 
 private:
     services::Shell& rest_;
     update::Updates& updates_;
+    update::Mover& mover_;
 };

@@ -93,6 +93,29 @@ std::optional<std::string> LinkHandler::entryText(const std::string& program) {
            "NoDisplay=true\n";
 }
 
+std::optional<std::string> LinkHandler::visibleEntryText(const std::string& program,
+                                                         const std::string& icon) {
+    const std::optional<std::string> exec = desktopEntry::execArgument(program);
+    if (!exec) return std::nullopt;
+    std::string iconValue;
+    for (const char ch : icon) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return std::nullopt;
+        iconValue += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    }
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tulo\n"
+           "Exec=" +
+           *exec +
+           " %u\n"
+           "Icon=" +
+           iconValue +
+           "\n"
+           "MimeType=x-scheme-handler/tulo;\n"
+           "Categories=Utility;\n"
+           "StartupNotify=false\n";
+}
+
 std::optional<std::string> LinkHandler::programOf(const std::string& entryFile) {
     const std::optional<std::string> text = base::readFile(entryFile, 1 << 20);
     if (!text) return std::nullopt;
@@ -161,6 +184,24 @@ void LinkHandler::install(std::function<void()> done) {
             if (done) done();
             return;
         }
+    }
+    makeDefault(std::move(done));
+}
+
+void LinkHandler::claim(const std::string& icon, std::function<void()> done) {
+    const std::optional<std::string> text = visibleEntryText(d_.program, icon);
+    if (!text || !base::writeAtomically(d_.dataHome + "/applications/" + entryName, *text, true, 0644)) {
+        base::log("could not write the desktop entry");
+        if (done) done();
+        return;
+    }
+    makeDefault(std::move(done));
+}
+
+void LinkHandler::makeDefault(std::function<void()> done) {
+    if (!d_.run) {
+        if (done) done();
+        return;
     }
     d_.run({"xdg-mime", "default", entryName, mimeType}, [done](int code, const std::string&) {
         if (code != 0) base::log("xdg-mime could not make Tulo the handler of tulo:// links");

@@ -32,9 +32,15 @@ public:
     // The launch's look at the handler; writes and sets only what is missing. `done` runs once
     // nothing more is under way.
     void ensure(std::function<void()> done = {});
+    // Makes this program the handler with the visible entry (in menus, with `icon`), whatever
+    // entry was there: for a copy that has just been moved into place. `done` runs once nothing
+    // more is under way.
+    void claim(const std::string& icon, std::function<void()> done = {});
 
     // The entry's text; none for a program path no entry line can carry.
     static std::optional<std::string> entryText(const std::string& program);
+    // The entry shown in the desktop's menus, with the icon at `icon`; none as above.
+    static std::optional<std::string> visibleEntryText(const std::string& program, const std::string& icon);
     // The program an entry's Exec line starts, when the file is a readable entry that has one.
     static std::optional<std::string> programOf(const std::string& entryFile);
     // Whether an entry's program is there to run.
@@ -44,4 +50,5 @@ private:
     Deps d_;
     std::optional<std::string> find(const std::string& desktopId) const;
     void install(std::function<void()> done);
+    void makeDefault(std::function<void()> done);
 };

@@ -378,7 +378,10 @@ struct TuloApp::Parts {
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
         [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }}};
-    AppShell appShell{standIns.neighbours().shell, updates};
+    // A copy run from the download offers to move itself into ~/.local/opt/tulo.
+    update::Mover mover{AppShell::moverDeps(hub, qApp, QCoreApplication::applicationFilePath().toStdString(),
+                                            &AppShell::relaunch)};
+    AppShell appShell{standIns.neighbours().shell, updates, mover};
 
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
