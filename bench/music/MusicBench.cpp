@@ -1,15 +1,22 @@
 // Now playing's hot paths: the bars of one frame (synthetic and from the meter), one meter
 // buffer through the spectrum and the smoothing, the lyric reader over 200 lines, the current
-// line's look-up, a title's clean-up, and a 640-pixel JPEG decoded to the card's tile (budgets:
-// bars 0.5 µs, a buffer 40 µs, parse 150 µs, index 50 ns, clean 5 µs, the JPEG 20 ms).
+// line's look-up, a title's clean-up, a 640-pixel JPEG decoded to the card's tile, and one
+// PropertiesChanged of a new track applied by the bus source (budgets: bars 0.5 µs, a buffer
+// 40 µs, parse 150 µs, index 50 ns, clean 5 µs, the JPEG 20 ms, the change 100 µs). The change is
+// measured on a connection that is not connected, so the position question it sends fails at
+// once: the bus's own round trip is not part of it.
 #include "base/ManualScheduler.h"
 #include "music/ArtLoader.h"
 #include "music/Lyrics.h"
 #include "music/Meter.h"
 #include "music/Music.h"
 #include "music/MusicFakes.h"
+#include "platform/x11/MprisNowPlaying.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -96,6 +103,37 @@ void decodeJpeg640(benchmark::State& state) {
         benchmark::DoNotOptimize(music::ArtLoader::decode(jpeg, 92));
 }
 BENCHMARK(decodeJpeg640)->Unit(benchmark::kMillisecond);
+
+void propertiesChanged(benchmark::State& state) {
+    platform::MprisNowPlaying source(QDBusConnection(QStringLiteral("none")));
+    const QString name = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+    QMetaObject::invokeMethod(&source, "nameOwnerChanged", Qt::DirectConnection, Q_ARG(QString, name),
+                              Q_ARG(QString, QString()), Q_ARG(QString, QStringLiteral(":1.42")));
+    int track = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        QVariantMap meta{
+            {QStringLiteral("mpris:trackid"),
+             QVariant::fromValue(QDBusObjectPath(QStringLiteral("/t/%1").arg(++track)))},
+            {QStringLiteral("xesam:title"), QStringLiteral("Song %1").arg(track)},
+            {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("One"), QStringLiteral("Two")}},
+            {QStringLiteral("xesam:album"), QStringLiteral("Album")},
+            {QStringLiteral("mpris:length"), qlonglong(215000000)},
+            {QStringLiteral("mpris:artUrl"), QStringLiteral("https://i.scdn.co/image/ab67616d0000b273")}};
+        source.apply(name, {{QStringLiteral("Metadata"), meta},
+                            {QStringLiteral("PlaybackStatus"),
+                             track % 2 ? QStringLiteral("Playing") : QStringLiteral("Paused")}});
+        if (++n % 1000 == 0) {
+            state.PauseTiming();
+            QCoreApplication::processEvents(); // the failed position questions' watchers go
+            state.ResumeTiming();
+        }
+    }
+    const auto shown = source.current();
+    if (!shown || shown->title != QStringLiteral("Song %1").arg(track).toStdString())
+        state.SkipWithError("the change was not applied");
+}
+BENCHMARK(propertiesChanged);
 
 } // namespace
 
