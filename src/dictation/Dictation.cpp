@@ -198,7 +198,7 @@ std::optional<LiveItem> Dictation::live() const {
 }
 
 void Dictation::setKeyPrompt() {
-    d_.hub.say("Not available yet", "Cloud dictation comes with a later update.", "hourglass");
+    if (cloud_.keyPrompt) cloud_.keyPrompt();
 }
 
 // ---- permission, capture and recognition ----

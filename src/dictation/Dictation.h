@@ -113,6 +113,17 @@ public:
     explicit Dictation(Deps deps, QObject* parent = nullptr);
     ~Dictation() override;
 
+    // The cloud transcription of a take and its key prompt; without them takes stay on the device.
+    struct Cloud {
+        // (take file, key, hints, done): done once, on the main thread, with the text or nothing.
+        std::function<void(const std::string&, const std::string&, const std::vector<std::string>&,
+                           std::function<void(std::optional<std::string>)>)>
+            transcribe;
+        std::function<void()> keyPrompt;
+    };
+    void useCloud(Cloud cloud) { cloud_ = std::move(cloud); }
+    static constexpr double cloudLeast = 0.8; // shorter takes stay on the device
+
     // services::Dictation
     void start() override;
     bool active() const override { return state_ != State::idle; }
@@ -155,6 +166,8 @@ private:
     void result(std::uint64_t generation, const platform::SpeechResult& r);
     void addLevel(double level);
     void deliver();
+    void tidyAndType(const std::string& text, std::optional<std::string> location,
+                     std::optional<Target> target, double startedAt);
     void type(const std::string& text, const std::string& raw, std::optional<Target> target,
               double startedAt);
     void paste(const std::string& text, const std::string& raw, std::optional<Target> target,
@@ -171,6 +184,7 @@ private:
     int wordsTodayValue() const { return wordsToday_; }
 
     Deps d_;
+    Cloud cloud_;
     State state_ = State::idle;
     std::string partial_;
     std::vector<double> levels_;

@@ -7,6 +7,7 @@
 #include "island/services/AutomationServices.h"
 #include "platform/Pasteboard.h"
 #include "shell/Clipboard.h"
+#include "shell/Secrets.h"
 
 #include <unistd.h>
 
@@ -44,6 +45,39 @@ void Dictation::deliver() {
     setPartial("");
     d_.hub.setListening(false);
 
+    // The cloud pass: a recording, the switch on, a stored key and a take long enough.
+    const bool cloud = location && cloud_.transcribe && d_.hub.config().cloudDictation &&
+                       d_.scheduler.monotonic() - startedAt > cloudLeast;
+    if (!cloud) {
+        tidyAndType(text, location, target, startedAt);
+        return;
+    }
+    Secrets::get(Secrets::elevenlabs)
+        .then(this,
+              [this, alive = alive_, text, location, target, startedAt](std::optional<std::string> key) {
+                  if (!*alive) {
+                      ::unlink(location->c_str());
+                      return;
+                  }
+                  if (!key || key->empty()) {
+                      tidyAndType(text, location, target, startedAt);
+                      return;
+                  }
+                  d_.hub.say("Transcribing…", "", "waveform", d_.hub.accent(), 1.2);
+                  cloud_.transcribe(
+                      *location, *key, TakeRules::hints(d_.hub.config().words, learned_),
+                      [this, alive, text, location, target, startedAt](std::optional<std::string> heard) {
+                          if (!*alive) {
+                              ::unlink(location->c_str());
+                              return;
+                          }
+                          tidyAndType(heard && !heard->empty() ? *heard : text, location, target, startedAt);
+                      });
+              });
+}
+
+void Dictation::tidyAndType(const std::string& text, std::optional<std::string> location,
+                            std::optional<Target> target, double startedAt) {
     if (location) ::unlink(location->c_str());
     if (text.empty()) return;
     const Polish::Style style = TakeRules::style(target ? target->bundleID : std::string(),
