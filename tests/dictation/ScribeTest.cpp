@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using dictation::Scribe;
 
@@ -281,8 +282,13 @@ TEST_F(ScribeExchange, NothingIsSentWithoutATakeAKeyOrASafeAddress) {
     struct Case {
         std::string base, key, take;
     };
+    // Over 100 MB (about 50 minutes): sparse, so it costs no disk.
+    const std::string huge = take + ".huge";
+    { std::ofstream(huge, std::ios::binary) << ""; }
+    ASSERT_EQ(::truncate(huge.c_str(), Scribe::takeLimit + 1), 0);
     const std::vector<Case> cases{
         {server.base(), "sk-test", "/nonexistent/tulo-take.caf"},
+        {server.base(), "sk-test", huge},
         {server.base(), "", take},
         {server.base(), "sk-\ntest", take},
         {"http://localhost.example:" + std::to_string(server.port()), "sk-test", take},
@@ -300,6 +306,7 @@ TEST_F(ScribeExchange, NothingIsSentWithoutATakeAKeyOrASafeAddress) {
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(server.count(), 0u);
+    std::remove(huge.c_str());
 }
 
 // ---- the key prompt ----
