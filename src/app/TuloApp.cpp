@@ -29,6 +29,10 @@
 #include "capture/Watch.h"
 #include "dictation/Dictation.h"
 #include "dictation/HoldKey.h"
+#include "dictation/ModelTidy.h"
+#include "dictation/Scribe.h"
+#include "dictation/ScribeKey.h"
+#include "dictation/TakeRules.h"
 #include "companion/Buddy.h"
 #include "companion/BuddyCardModel.h"
 #include "companion/EdgeGlow.h"
@@ -312,10 +316,29 @@ struct TuloApp::Parts {
         [this] { return context.kind(); },
         [this] { return keySender.available(); },
         [this](std::function<void(bool)> done) { secureInput.ask(std::move(done)); },
-        {},
+        [this](const std::string& text, Polish::Style style, std::function<void(std::string)> done) {
+            modelTidy.polish(text, style, std::move(done));
+        },
         {},
         base::paths::privateTempDir(),
         {}}};
+    // Long takes go to ElevenLabs when the user stored a key and turned it on; the key is asked
+    // for in a prompt of its own. The model tidy has no on-device model here, so its text always
+    // goes on unchanged.
+    dictation::Scribe scribe{scheduler, dictation::Scribe::apiHost};
+    dictation::ScribeKeyPrompt scribeKey{
+        [this](bool on) { hub.update([on](TuloConfig& c) { c.cloudDictation = on; }); },
+        [this](const std::string& title, const std::string& detail, const std::string& symbol) {
+            hub.say(title, detail, symbol,
+                    symbol == "waveform" ? std::nullopt : std::optional<Color>(Look::red()));
+        }};
+    platform::NoLanguageModel languageModel;
+    dictation::ModelTidy modelTidy{dictation::ModelTidy::Deps{
+        scheduler,
+        languageModel,
+        [this] { return hub.config().aiPolish; },
+        {},
+        [this] { return TakeRules::hints(hub.config().words, dictation.learned()); }}};
 
     // AI assist: the Claude Messages API with the user's key, and its key dialog.
     ClaudeAPI claude{ClaudeAPI::Deps{scheduler, defaults, ClaudeAPI::apiHost, ClaudeAPI::keyConsole,
@@ -438,6 +461,12 @@ namespace {
 
 TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>()) {
     p_->standIns.attach(p_->hub);
+    p_->dictation.useCloud({[scribe = &p_->scribe](const std::string& take, const std::string& key,
+                                                   const std::vector<std::string>& terms,
+                                                   std::function<void(std::optional<std::string>)> done) {
+                                scribe->transcribe(take, key, terms, std::move(done));
+                            },
+                            [prompt = &p_->scribeKey] { prompt->open(); }});
     p_->clips.setCapture(&p_->capture);
     PanelSlots::instance().setClips(&p_->clips);
     PanelSlots::instance().setMusic(&p_->musicViews, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Music/")));
