@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/Text.h"
+#include "dictation/Corrections.h"
 #include "dictation/TakeRules.h"
 #include "island/Hub.h"
 #include "island/services/AutomationServices.h"
@@ -19,15 +20,20 @@ namespace {
 
 constexpr double distantPast = -std::numeric_limits<double>::infinity();
 
-std::map<std::string, std::string> readLearned(const base::Defaults& defaults) {
+std::map<std::string, std::string> readLearned(const base::Defaults& defaults,
+                                               std::vector<std::string>& order) {
     std::map<std::string, std::string> out;
+    order.clear();
     const auto bytes = defaults.data("tulo.dictation.learned");
     if (!bytes) return out;
     const auto json = base::json::parse(*bytes);
     if (!json || !json->is_object()) return out;
     for (const auto& [key, value] : json->items()) {
-        if (!value.is_string()) return {};
-        out[key] = value.get<std::string>();
+        if (!value.is_string()) {
+            order.clear();
+            return {};
+        }
+        if (out.emplace(key, value.get<std::string>()).second) order.push_back(key);
     }
     return out;
 }
@@ -44,7 +50,7 @@ Dictation::Dictation(Deps deps, QObject* parent)
     : QObject(parent), d_(std::move(deps)), levels_(TakeRules::levelCount, TakeRules::levelReset),
       feed_(std::make_shared<Feed>()), finishWork_(d_.scheduler) {
     if (!d_.localDate) d_.localDate = systemLocalDate;
-    learned_ = readLearned(d_.defaults);
+    learned_ = readLearned(d_.defaults, learnedOrder_);
     wordsKey_ = todayKey();
     wordsToday_ = int(d_.defaults.integer(wordsKey_).value_or(0));
 }
@@ -195,6 +201,52 @@ std::optional<LiveItem> Dictation::live() const {
     return LiveItem("dictation", "waveform", Look::red(), Fmt::clock(d_.scheduler.monotonic() - startedAt_),
                     "", std::nullopt, true, LivePriority::dictation, {},
                     [self = const_cast<Dictation*>(this)] { self->finish(); });
+}
+
+// ---- learning from the user's fixes ----
+
+void Dictation::watchForFixes(const std::string& pasted) {
+    if (Polish::words(pasted).size() < 3) return;
+    for (const double seconds : {8.0, 25.0}) {
+        later(seconds, [this, alive = alive_, pasted] {
+            if (!*alive || !focusedText_) return;
+            focusedText_([this, alive, pasted](std::optional<std::string> now) {
+                if (!*alive || !now) return;
+                for (const auto& [said, typed] : Polish::corrections(pasted, *now))
+                    learn(said, typed);
+            });
+        });
+    }
+}
+
+void Dictation::learn(const std::string& said, const std::string& typed) {
+    const std::string key = base::text::lower(said);
+    const auto at = learned_.find(key);
+    if (at != learned_.end() && at->second == typed) return;
+    if (at == learned_.end()) learnedOrder_.push_back(key);
+    learned_[key] = typed;
+    // Over the limit the oldest entry goes, never the one just learned.
+    if (learned_.size() > learnedLimit) {
+        const auto oldest = std::find_if(learnedOrder_.begin(), learnedOrder_.end(),
+                                         [&key](const std::string& k) { return k != key; });
+        learned_.erase(*oldest);
+        learnedOrder_.erase(oldest);
+    }
+    saveLearned();
+    d_.hub.say("Learned “" + typed + "”", "Next time I'll type it your way.", "brain", std::nullopt, 2.5);
+}
+
+void Dictation::forget(const std::string& key) {
+    if (learned_.erase(key) == 0) return;
+    learnedOrder_.erase(std::find(learnedOrder_.begin(), learnedOrder_.end(), key));
+    saveLearned();
+}
+
+void Dictation::saveLearned() {
+    base::json::Json out = base::json::Json::object();
+    for (const auto& key : learnedOrder_)
+        out[key] = learned_.at(key);
+    d_.defaults.setData(learnedKey, out.dump(-1, ' ', false, base::json::Json::error_handler_t::replace));
 }
 
 void Dictation::setKeyPrompt() {

@@ -122,6 +122,16 @@ public:
         std::function<void()> keyPrompt;
     };
     void useCloud(Cloud cloud) { cloud_ = std::move(cloud); }
+
+    // Learning from the user's fixes of a pasted take: two looks at the focused field, 8 and 25 s
+    // later. `focusedText` answers once, on the main thread, with the field's text or nothing.
+    using FocusedText = std::function<void(std::function<void(std::optional<std::string>)>)>;
+    void useFocusedText(FocusedText focusedText) { focusedText_ = std::move(focusedText); }
+    void watchForFixes(const std::string& pasted);
+    void learn(const std::string& said, const std::string& typed);
+    void forget(const std::string& key);
+    static constexpr std::size_t learnedLimit = 300;
+    static constexpr const char* learnedKey = "tulo.dictation.learned";
     static constexpr double cloudLeast = 0.8; // shorter takes stay on the device
 
     // services::Dictation
@@ -192,6 +202,9 @@ private:
     int wordsToday_ = 0;
     std::string wordsKey_; // the day wordsToday_ counts
     std::map<std::string, std::string> learned_;
+    std::vector<std::string> learnedOrder_; // the keys, oldest first, as stored
+    FocusedText focusedText_;
+    void saveLearned();
     std::shared_ptr<platform::SpeechRequest> request_;
     std::string committed_;
     std::string current_;
