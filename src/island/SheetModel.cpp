@@ -90,67 +90,20 @@ std::vector<MenuRow> SheetModel::fileUnderMenu(const std::vector<Workspace>& des
     return rows;
 }
 
-SheetModel::SheetModel(QObject* parent) : QObject(parent), zone_(systemZone) {}
+SheetModel::SheetModel(QObject* parent) : StoreViewModel(parent), zone_(systemZone) {}
 
 SheetModel::SheetModel(Hub& hub, Store& store, std::function<std::string()> zone, QObject* parent)
-    : QObject(parent), zone_(zone ? std::move(zone) : std::function<std::string()>(systemZone)) {
-    useStore(&store);
-    attach(&hub);
+    : StoreViewModel(parent), zone_(zone ? std::move(zone) : std::function<std::string()>(systemZone)) {
+    bind(hub, store);
 }
 
 SheetModel::~SheetModel() {
     if (menu_) menu_->deleteLater();
 }
 
-QObject* SheetModel::hubObject() const {
-    return hub_.data();
-}
-
-void SheetModel::setHubObject(QObject* hub) {
-    auto* h = qobject_cast<Hub*>(hub);
-    if (h == hub_.data()) return;
-    attach(h);
-    emit hubChanged();
-}
-
-QObject* SheetModel::storeObject() const {
-    return store_;
-}
-
-void SheetModel::setStoreObject(QObject* store) {
-    auto* s = qobject_cast<Store*>(store);
-    if (s == nullptr || s == store_) return;
-    useStore(s);
-    emit storeChanged();
-    refresh();
-}
-
-void SheetModel::useStore(Store* store) {
-    if (store_) disconnect(store_, nullptr, this, nullptr);
-    store_ = store;
-    connect(store_, &Store::itemsChanged, this, &SheetModel::refresh);
-    connect(store_, &Store::workspacesChanged, this, &SheetModel::refresh);
-}
-
-Store& SheetModel::store() {
-    if (store_ == nullptr) useStore(&Store::shared());
-    return *store_;
-}
-
-void SheetModel::componentComplete() {
-    complete_ = true;
-    refresh();
-}
-
-void SheetModel::attach(Hub* hub) {
-    if (hub_) disconnect(hub_.data(), nullptr, this, nullptr);
-    hub_ = hub;
-    if (hub_) {
-        for (auto signal :
-             {&Hub::sheetChanged, &Hub::lensTextChanged, &Hub::lensBusyChanged, &Hub::tickChanged})
-            connect(hub_.data(), signal, this, &SheetModel::refresh);
-    }
-    refresh();
+void SheetModel::watch(Hub& hub) {
+    for (auto signal : {&Hub::sheetChanged, &Hub::lensTextChanged, &Hub::lensBusyChanged, &Hub::tickChanged})
+        connect(&hub, signal, this, &SheetModel::refresh);
 }
 
 void SheetModel::refresh() {

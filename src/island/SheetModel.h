@@ -5,6 +5,7 @@
 // what each does. The moment and the time zone come in, so the rules are tested without a
 // clock. Refreshes on the hub's and the store's changes and on the tick. Main thread only.
 #include "island/PopupMenu.h"
+#include "island/StoreViewModel.h"
 #include "island/services/CaptureServices.h"
 #include "shell/CaptureItem.h"
 #include "shell/Workspace.h"
@@ -23,13 +24,9 @@ class Hub;
 class QQuickItem;
 class Store;
 
-class SheetModel : public QObject, public QQmlParserStatus {
+class SheetModel : public StoreViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QObject* hub READ hubObject WRITE setHubObject NOTIFY hubChanged)
-    // The app's store unless one is given.
-    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
     Q_PROPERTY(QVariantList thumbs READ thumbsValue NOTIFY changed)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(int detailKind READ detailKindValue NOTIFY changed)
@@ -99,29 +96,15 @@ public:
     QMenu* menu() const;
 
 public slots:
-    void refresh();
+    void refresh() override;
 
 signals:
-    void hubChanged();
-    void storeChanged();
     void changed();
 
 protected:
-    void classBegin() override { complete_ = false; }
-    void componentComplete() override;
+    void watch(Hub& hub) override;
 
 private:
-    QObject* hubObject() const;
-    QObject* storeObject() const;
-    void setStoreObject(QObject* store);
-    void useStore(Store* store);
-    Store& store();
-    void setHubObject(QObject* hub);
-    void attach(Hub* hub);
-
-    QPointer<Hub> hub_;
-    Store* store_ = nullptr;
-    bool complete_ = true; // false while QML sets the properties
     std::function<std::string()> zone_;
     Values v_;
     QPointer<QMenu> menu_;

@@ -209,67 +209,21 @@ private:
 // ---- the model ----
 
 TrayModel::TrayModel(QObject* parent)
-    : QObject(parent), opener_(desktopDeps()),
+    : StoreViewModel(parent), opener_(desktopDeps()),
       reveal_([](const std::string& path) { FileReveal::shared().reveal(path); }), tiles_(new Tiles(this)) {}
 
 TrayModel::TrayModel(Hub& hub, Store& store, const Opener::Deps& desktop, QObject* parent)
-    : QObject(parent), opener_(desktop), reveal_(desktop.reveal), tiles_(new Tiles(this)) {
-    useStore(&store);
-    attach(&hub);
+    : StoreViewModel(parent), opener_(desktop), reveal_(desktop.reveal), tiles_(new Tiles(this)) {
+    bind(hub, store);
 }
 
 TrayModel::~TrayModel() {
     if (menu_) menu_->deleteLater();
 }
 
-QObject* TrayModel::hubObject() const {
-    return hub_.data();
-}
-
-void TrayModel::setHubObject(QObject* hub) {
-    auto* h = qobject_cast<Hub*>(hub);
-    if (h == hub_.data()) return;
-    attach(h);
-    emit hubChanged();
-}
-
-QObject* TrayModel::storeObject() const {
-    return store_;
-}
-
-void TrayModel::setStoreObject(QObject* store) {
-    auto* s = qobject_cast<Store*>(store);
-    if (s == nullptr || s == store_) return;
-    useStore(s);
-    emit storeChanged();
-    refresh();
-}
-
-void TrayModel::useStore(Store* store) {
-    if (store_) disconnect(store_, nullptr, this, nullptr);
-    store_ = store;
-    connect(store_, &Store::itemsChanged, this, &TrayModel::refresh);
-    connect(store_, &Store::workspacesChanged, this, &TrayModel::refresh);
-}
-
-Store& TrayModel::store() {
-    if (store_ == nullptr) useStore(&Store::shared());
-    return *store_;
-}
-
-void TrayModel::componentComplete() {
-    complete_ = true;
-    refresh();
-}
-
-void TrayModel::attach(Hub* hub) {
-    if (hub_) disconnect(hub_.data(), nullptr, this, nullptr);
-    hub_ = hub;
-    if (hub_) {
-        for (auto signal : {&Hub::trayFilterChanged, &Hub::tickChanged})
-            connect(hub_.data(), signal, this, &TrayModel::refresh);
-    }
-    refresh();
+void TrayModel::watch(Hub& hub) {
+    for (auto signal : {&Hub::trayFilterChanged, &Hub::tickChanged})
+        connect(&hub, signal, this, &TrayModel::refresh);
 }
 
 void TrayModel::refresh() {

@@ -7,6 +7,7 @@
 // The views call back by tile key; a key that just left does nothing. Main thread only.
 #include "island/Opener.h"
 #include "island/PopupMenu.h"
+#include "island/StoreViewModel.h"
 #include "island/services/CaptureServices.h"
 #include "shell/CaptureItem.h"
 #include "shell/Workspace.h"
@@ -26,13 +27,9 @@
 class Hub;
 class Store;
 
-class TrayModel : public QObject, public QQmlParserStatus {
+class TrayModel : public StoreViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QObject* hub READ hubObject WRITE setHubObject NOTIFY hubChanged)
-    // The app's store unless one is given.
-    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
     Q_PROPERTY(QVariantList chips READ chipsValue NOTIFY changed)
     Q_PROPERTY(bool allOn READ allOn NOTIFY changed)
     Q_PROPERTY(int content READ contentValue NOTIFY changed)
@@ -117,31 +114,18 @@ public:
     QMenu* menu() const;
 
 public slots:
-    void refresh();
+    void refresh() override;
 
 signals:
-    void hubChanged();
-    void storeChanged();
     void changed();
 
 protected:
-    void classBegin() override { complete_ = false; }
-    void componentComplete() override;
+    void watch(Hub& hub) override;
 
 private:
-    QObject* hubObject() const;
-    QObject* storeObject() const;
-    void setStoreObject(QObject* store);
-    void useStore(Store* store);
-    Store& store();
-    void setHubObject(QObject* hub);
-    void attach(Hub* hub);
     std::optional<CaptureItem> item(const std::string& id);
     std::optional<services::Arrival> arrival(const std::string& path) const;
 
-    QPointer<Hub> hub_;
-    Store* store_ = nullptr;
-    bool complete_ = true; // false while QML sets the properties
     Opener opener_;
     std::function<void(const std::string&)> reveal_;
     Values v_;
