@@ -5,7 +5,9 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -79,6 +81,64 @@ void AtspiSecureInput::ask(std::function<void(bool)> done) {
     });
     // The bus's own time-out, and ours in case the reply never comes back at all.
     QTimer::singleShot(timeoutMs + 50, this, [answer] { answer(false); });
+}
+
+void AtspiSecureInput::focusedText(std::function<void(std::optional<std::string>)> done) {
+    if (!bus_ || focusService_.isEmpty()) {
+        done(std::nullopt);
+        return;
+    }
+    auto once = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(done));
+    auto answer = [once](std::optional<std::string> text) {
+        if (auto f = std::exchange(*once, nullptr)) f(std::move(text));
+    };
+    const QString service = focusService_, path = focusPath_;
+    QDBusConnection bus = *bus_;
+    // The role first: a password field is never read.
+    auto role = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"),
+                                               QStringLiteral("GetRole"));
+    auto* w1 = new QDBusPendingCallWatcher(bus.asyncCall(role, textTimeoutMs), this);
+    connect(w1, &QDBusPendingCallWatcher::finished, this,
+            [this, bus, service, path, answer](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<unsigned> r = *w;
+                if (r.isError() || r.value() == passwordTextRole) return answer(std::nullopt);
+                auto count = QDBusMessage::createMethodCall(
+                    service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+                count << QStringLiteral("org.a11y.atspi.Text") << QStringLiteral("CharacterCount");
+                auto* w2 = new QDBusPendingCallWatcher(bus.asyncCall(count, textTimeoutMs), this);
+                connect(w2, &QDBusPendingCallWatcher::finished, this,
+                        [this, bus, service, path, answer](QDBusPendingCallWatcher* w) {
+                            w->deleteLater();
+                            const QDBusPendingReply<QDBusVariant> c = *w;
+                            if (c.isError()) return answer(std::nullopt);
+                            bool ok = false;
+                            const int n = c.value().variant().toInt(&ok);
+                            if (!ok || n < 0) return answer(std::nullopt);
+                            auto get = QDBusMessage::createMethodCall(service, path,
+                                                                      QStringLiteral("org.a11y.atspi.Text"),
+                                                                      QStringLiteral("GetText"));
+                            get << std::max(0, n - 8000) << n;
+                            auto* w3 = new QDBusPendingCallWatcher(bus.asyncCall(get, textTimeoutMs), this);
+                            connect(w3, &QDBusPendingCallWatcher::finished, this,
+                                    [answer](QDBusPendingCallWatcher* w) {
+                                        w->deleteLater();
+                                        const QDBusPendingReply<QString> t = *w;
+                                        if (t.isError()) return answer(std::nullopt);
+                                        // The last 4000 grapheme clusters.
+                                        const QString text = t.value();
+                                        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+                                        finder.toEnd();
+                                        int left = 4000;
+                                        while (left > 0 && finder.toPreviousBoundary() > 0)
+                                            --left;
+                                        const int from = left > 0 ? 0 : int(finder.position());
+                                        answer(text.mid(from).toStdString());
+                                    });
+                        });
+            });
+    // In case a reply never comes back at all.
+    QTimer::singleShot(3 * textTimeoutMs + 50, this, [answer] { answer(std::nullopt); });
 }
 
 } // namespace platform

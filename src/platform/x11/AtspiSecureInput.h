@@ -8,7 +8,9 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string>
 
 class QDBusMessage;
 
@@ -26,6 +28,11 @@ public:
     // Finds the accessibility bus and starts following the focus.
     void start();
     void ask(std::function<void(bool)> done) override;
+    // The last 4000 characters of the focused object's text, read through its Text interface;
+    // nothing for a password field, an object without text, or no answer within 250 ms a call.
+    // `done` runs once, on this object's thread; the main thread never waits.
+    void focusedText(std::function<void(std::optional<std::string>)> done);
+    static constexpr int textTimeoutMs = 250;
     bool connected() const { return bus_.has_value(); }
 
 private slots:
