@@ -319,7 +319,7 @@ struct TuloApp::Parts {
         [this](const std::string& text, Polish::Style style, std::function<void(std::string)> done) {
             modelTidy.polish(text, style, std::move(done));
         },
-        {},
+        [this](const std::string& text) { dictation.watchForFixes(text); },
         base::paths::privateTempDir(),
         {}}};
     // Long takes go to ElevenLabs when the user stored a key and turned it on; the key is asked
@@ -467,6 +467,11 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
                                 scribe->transcribe(take, key, terms, std::move(done));
                             },
                             [prompt = &p_->scribeKey] { prompt->open(); }});
+    // Fixes are learned from the focused field on the accessibility bus, where apps expose it.
+    p_->dictation.useFocusedText(
+        [input = &p_->secureInput](std::function<void(std::optional<std::string>)> done) {
+            input->focusedText(std::move(done));
+        });
     p_->clips.setCapture(&p_->capture);
     PanelSlots::instance().setClips(&p_->clips);
     PanelSlots::instance().setMusic(&p_->musicViews, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Music/")));
