@@ -133,8 +133,8 @@ void contextState(pa_context* c, void* user) {
     auto* s = static_cast<Stream*>(user);
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY: {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
-        s->stream = pa_stream_new(c, "Tulo level meter", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48000, 1};
+        s->stream = pa_stream_new(c, "Tulo level meter", &format, nullptr);
         if (!s->stream) {
             s->fail();
             return;

@@ -99,8 +99,8 @@ AudioCapture::Opened PulseCapture::start(Buffers buffers) {
           source.done);
     if (!source.found || source.monitor) return failed({}, Status::noMicrophone);
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(sampleRate), 1};
-    stream_ = pa_stream_new(context_, "Dictation", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, std::uint32_t(sampleRate), 1};
+    stream_ = pa_stream_new(context_, "Dictation", &format, nullptr);
     if (stream_ == nullptr) return failed(pa_strerror(pa_context_errno(context_)));
     buffers_ = std::move(buffers);
     pending_.clear();
