@@ -14,6 +14,7 @@
 #include "platform/x11/QtScreens.h"
 #include "platform/x11/XcbDesktop.h"
 #include "shell/style/LookQml.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,17 +29,6 @@
 #include <xcb/xtest.h>
 
 namespace testing_support {
-
-// Runs the event loop until `done` holds; false when `ms` pass first (a safety net, not a timing).
-inline bool waitFor(const std::function<bool()>& done, int ms = 4000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Lets the X server, the other client and our event loop catch up.
 inline void settle(int ms) {

@@ -1,6 +1,7 @@
 #pragma once
-// Test helpers: a scratch folder that is removed afterwards, and an environment variable
-// restored when the scope ends (even when an assertion fails).
+// Test helpers: a scratch folder that is removed afterwards, an environment variable restored
+// when the scope ends (even when an assertion fails), and running the event loop until a state.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,5 +34,8 @@ private:
 
 std::string readAll(const std::string& path);
 void writeAll(const std::string& path, const std::string& bytes);
+
+// Runs the event loop until `done` holds; false when `ms` pass first (a safety net, not a timing).
+bool waitFor(const std::function<bool()>& done, int ms = 4000);
 
 } // namespace testing_support

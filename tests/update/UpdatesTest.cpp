@@ -3,9 +3,8 @@
 #include "PackageFixture.h"
 #include "ai/StandInServer.h"
 #include "island/HubFixture.h"
+#include "support/TestEnv.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -13,19 +12,7 @@ using namespace update;
 using namespace update_test;
 using ai_test::StandInServer;
 
-namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-} // namespace
+using testing_support::waitFor;
 
 class UpdatesTest : public testing_support::HubFixture {
 protected:
@@ -93,7 +80,7 @@ protected:
     }
     std::string detail() { return hub().alert() ? hub().alert()->detail : std::string(); }
     bool says(const std::string& title) {
-        return waitFor([&] { return shownTitle() == title; });
+        return waitFor([&] { return shownTitle() == title; }, 5000);
     }
 };
 
@@ -147,7 +134,7 @@ TEST_F(UpdatesTest, AManualCheckSaysWhatItFoundAndAnAutomaticOneStaysSilent) {
     serveFeed("<html>");
     const std::size_t before = requests("/feed.json");
     updates->check(false);
-    ASSERT_TRUE(waitFor([&] { return requests("/feed.json") == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return requests("/feed.json") == before + 1; }, 5000));
     waitFor([] { return false; }, 300);
     EXPECT_FALSE(hub().alert());
 }
@@ -158,15 +145,15 @@ TEST_F(UpdatesTest, ChecksGoFortySecondsAfterStartThenAtMostEveryThreeHours) {
     clock.advance(39);
     EXPECT_EQ(server->count(), 0u);
     clock.advance(1);
-    ASSERT_TRUE(waitFor([&] { return server->count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server->count() == 1; }, 5000));
     clock.advance(10800 - 40); // the timer's first firing: 10760 s after the first check
     waitFor([] { return false; }, 200);
     EXPECT_EQ(server->count(), 1u);
     clock.advance(10800);
-    ASSERT_TRUE(waitFor([&] { return server->count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return server->count() == 2; }, 5000));
     // A manual check always goes, and postpones the next automatic one.
     updates->check(true);
-    ASSERT_TRUE(waitFor([&] { return server->count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return server->count() == 3; }, 5000));
     updates->check(false);
     waitFor([] { return false; }, 200);
     EXPECT_EQ(server->count(), 3u);
