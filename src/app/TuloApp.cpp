@@ -86,7 +86,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QProcess>
 #include <QQmlExtensionPlugin>
 #include <QScreen>
@@ -235,13 +234,9 @@ struct TuloApp::Parts {
         [] { return base::paths::makeTempFile("tulo-icon", ".png"); }}};
 
     // The focus timer and its glowing edge; the glow only keeps the timer until it shows.
-    // Activations name an app as its desktop entry does ("Slack", "Firefox Web Browser"): the
-    // entries are indexed once, at the first activation, as the front-app tracker does.
-    companion::XcbActivations activations{
-        [entries = std::optional<std::vector<platform::DesktopEntry>>()](const std::string& cls) mutable {
-            if (!entries) entries = platform::indexDesktopEntries(QLocale::system().name().toStdString());
-            return automation::appTable().resolve(cls, *entries).name;
-        }};
+    // Activations name an app as its desktop entry does ("Slack", "Firefox Web Browser"), through
+    // the front-app tracker's own index of the entries.
+    companion::XcbActivations activations{[this](const std::string& cls) { return apps.identityOf(cls).name; }};
     companion::EdgeGlow edgeGlow{focus, hub, desktop.screens, desktop.x};
     companion::Focus focus{companion::Focus::Deps{hub,
                                                   scheduler,

@@ -40,6 +40,9 @@ public:
     bool place(std::uint32_t window, const geo::Rect& frame) override;
     std::vector<DesktopEntry> installedEntries() override { return entries(); }
 
+    // Who a window class belongs to, resolved once per class over the entries indexed once.
+    const Identity& identityOf(const std::string& wmClass);
+
     // X round trips made so far (for the benchmark's budget).
     int roundTrips() const { return roundTrips_; }
 
@@ -59,7 +62,6 @@ private:
     // The window-manager atoms the desk calls need, interned together on first use.
     struct Atoms;
     const Atoms& atoms();
-    const Identity& identityOf(const std::string& wmClass);
     void clientMessage(std::uint32_t window, std::uint32_t type, std::initializer_list<std::uint32_t> data);
     std::optional<DesktopEntry> launchable(const std::string& bundleID);
 
