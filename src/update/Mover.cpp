@@ -70,8 +70,10 @@ MoveOutcome transfer(const std::string& from, const std::string& to) {
     fs::create_directories(dest.parent_path(), ec);
     if (ec) return {false, "cannot make " + dest.parent_path().string() + ": " + ec.message(), {}};
     // The staging folder sits beside the destination, so the final rename stays on one file system.
-    std::string staging =
-        (dest.parent_path() / ("." + dest.filename().string() + ".staging-XXXXXX")).string();
+    std::string staging = dest.parent_path().string();
+    staging += "/.";
+    staging += dest.filename().string();
+    staging += ".staging-XXXXXX";
     if (::mkdtemp(staging.data()) == nullptr) return {false, "cannot make a staging folder", {}};
     const auto drop = [&staging] {
         std::error_code ignored;
