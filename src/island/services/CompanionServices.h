@@ -2,7 +2,9 @@
 // What the island and the shell use of the companion: the buddy, the focus timer and the crew.
 #include "base/Scheduler.h"
 #include "island/IslandRecords.h"
+#include "island/services/CrewRecords.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +55,26 @@ public:
     virtual ~Crew() = default;
     // The joined crew codes, sorted, without repeats.
     virtual std::vector<std::string> codes() const = 0;
+    // The leaderboards the latest completed sync read, in the order of `codes`; a crew whose
+    // board was not read is missing.
+    virtual std::vector<CrewBoard> boards() const { return {}; }
     // Whether the last sync brought any board.
-    virtual bool hasBoards() const = 0;
+    virtual bool hasBoards() const { return !boards().empty(); }
     // The title of a crew's board once it has been fetched; none before (the menu shows the code).
-    virtual std::optional<std::string> boardTitle(const std::string& /*code*/) const { return std::nullopt; }
+    virtual std::optional<std::string> boardTitle(const std::string& code) const {
+        for (const CrewBoard& board : boards())
+            if (board.code == code) return board.title;
+        return std::nullopt;
+    }
+    // The install's identifier (upper case); boards name the user by its first 8 characters.
+    virtual std::string myID() const { return {}; }
+    // Seconds worked today, following the work ledger.
+    virtual double workedToday() const { return 0; }
+    // Calls `changed` after each change of `boards` or `workedToday`; the answer stops that.
+    virtual std::function<void()> watch(std::function<void()> changed) {
+        (void)changed;
+        return [] {};
+    }
     // The user's name on the leaderboards, once chosen.
     virtual std::optional<std::string> name() const { return std::nullopt; }
     virtual void sync() = 0;
@@ -76,6 +94,10 @@ public:
     virtual ~Visits() = default;
     // The user's own buddy walks by after a long focus.
     virtual void victoryLap(int minutes) = 0;
+    // After every crew sync, with the boards before and after it and the member id of the
+    // user's own rows: queues the visits the change calls for.
+    virtual void notice(const std::vector<CrewBoard>& /*old*/, const std::vector<CrewBoard>& /*now*/,
+                        const std::string& /*me*/) {}
 };
 
 } // namespace services
