@@ -207,6 +207,7 @@ signals:
     void agentsChanged();
 
 private:
+    void explainPicture(const std::string& path, geo::Point near);
     void read(std::uint64_t round, const std::string& text, const std::optional<Brain>& brain);
     void ask(bool first);
     void present(geo::Point near);
@@ -216,9 +217,8 @@ private:
     void setSeen(std::string s);
     void setBrain(std::optional<Brain> b);
     void setApp(std::string a);
-    void dropOwnShot();
+    void dropOwnShot(const std::string& next);
     std::string freshId() const;
-    bool stillFront(const std::string& startedIn) const;
 
     Deps d_;
     ExplainCard* card_ = nullptr;
@@ -238,7 +238,5 @@ private:
     std::uint64_t round_ = 0;
     // The capture file this app wrote for the current explanation, removed when replaced.
     std::optional<std::string> ownShot_;
-    // Pending hand-off steps, cancelled by a new hand-off.
-    std::uint64_t handing_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
