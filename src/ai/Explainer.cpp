@@ -116,8 +116,8 @@ void Explainer::start() {
 void Explainer::sweep(const std::string& dir) {
     if (dir.empty()) return;
     const QDir folder(QString::fromStdString(dir));
-    const QStringList names =
-        folder.entryList({QString::fromLatin1(filePrefix) + QStringLiteral("*.png")}, QDir::Files | QDir::Hidden);
+    const QStringList names = folder.entryList({QString::fromLatin1(filePrefix) + QStringLiteral("*.png")},
+                                               QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         removeQuietly(folder.filePath(name).toStdString());
 }
@@ -156,10 +156,11 @@ void Explainer::explainPicture(const std::string& path, geo::Point near) {
     std::weak_ptr<bool> alive = alive_;
     auto withKey = [this, alive, round, appleReady, path](bool hasKey) {
         if (alive.expired() || round != round_) return;
+        const std::string choice = d_.choice ? d_.choice() : std::string("auto");
         d_.background([ocr = d_.ocr, resolve = d_.resolve, toMain = d_.toMain, this, alive, round, appleReady,
-                       hasKey, path] {
+                       hasKey, path, choice] {
             std::string text = ocr ? ocr(path).value_or(std::string()) : std::string();
-            std::optional<Brain> brain = resolve ? resolve(appleReady, hasKey) : std::nullopt;
+            std::optional<Brain> brain = resolve ? resolve(choice, appleReady, hasKey) : std::nullopt;
             toMain([this, alive, round, text = std::move(text), brain = std::move(brain)] {
                 if (alive.expired()) return;
                 read(round, text, brain);
@@ -302,8 +303,8 @@ void Explainer::handOff(const QString& agentId) {
     if (!desktop && parseWebAddress(agent->home) && d_.openUrl) d_.openUrl(agent->home);
 
     auto ready = [this, name] {
-        d_.hub.say("Picture ready for " + name, "Press ⌘V in the message box to attach it.", "photo.on.rectangle",
-                   std::nullopt);
+        d_.hub.say("Picture ready for " + name, "Press ⌘V in the message box to attach it.",
+                   "photo.on.rectangle", std::nullopt);
     };
     if (!(d_.trusted && d_.trusted())) {
         ready();
@@ -318,8 +319,8 @@ void Explainer::handOff(const QString& agentId) {
         if (!forward()) return ready();
         Clipboard::copy(text);
         d_.send("cmd+v");
-        d_.hub.say("Press Return to send", name + " has the picture and your question.", "return", std::nullopt,
-                   handingSeconds);
+        d_.hub.say("Press Return to send", name + " has the picture and your question.", "return",
+                   std::nullopt, handingSeconds);
     };
     auto pastePicture = [this, alive, forward, ready, finish] {
         if (alive.expired()) return;
@@ -335,7 +336,8 @@ void Explainer::handOff(const QString& agentId) {
             d_.scheduler.after(appPastePicture, pastePicture);
         });
     } else {
-        d_.scheduler.after(webPastePicture, [this, pastePicture] { d_.scheduler.after(webPasteHold, pastePicture); });
+        d_.scheduler.after(webPastePicture,
+                           [this, pastePicture] { d_.scheduler.after(webPasteHold, pastePicture); });
     }
 }
 

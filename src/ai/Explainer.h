@@ -81,14 +81,18 @@ class Explainer final : public QObject, public services::Explainer {
 
 public:
     static inline const char* const instructions =
-        "You explain what is on someone's Mac screen. You get the app name and the text read from the part of "
+        "You explain what is on someone's Mac screen. You get the app name and the text read from the part "
+        "of "
         "the screen they boxed. In two to four short sentences, in plain words, say what it is and what it "
-        "means for them. If it is an error, give the likely cause and the fix. If it is code, jargon, a chart "
+        "means for them. If it is an error, give the likely cause and the fix. If it is code, jargon, a "
+        "chart "
         "label or a setting, explain it simply. Never invent what isn't in the text; if the text isn't "
-        "enough, say what you can't tell. No headings, no lists, no preamble. For follow-up questions, answer "
+        "enough, say what you can't tell. No headings, no lists, no preamble. For follow-up questions, "
+        "answer "
         "briefly about the same screen.";
-    static inline const char* const noText = "There's no text in that box for Tulo to read. Hand the picture to "
-                                             "your AI below and it can look at it.";
+    static inline const char* const noText =
+        "There's no text in that box for Tulo to read. Hand the picture to "
+        "your AI below and it can look at it.";
     static inline const char* const modelFailed =
         "Apple's on-device model couldn't answer that one. Hand it to your AI below.";
     static constexpr std::size_t firstPromptLimit = 6000; // user-perceived characters of `seen`
@@ -107,9 +111,12 @@ public:
         base::Scheduler& scheduler;
         platform::LanguageModel& model;
         services::Agents& agents;
-        // Blocking, on a worker: the recognised text or nothing; the back-end choice; one answer.
+        // The user's back-end choice as stored, read on the main thread.
+        std::function<std::string()> choice;
+        // Blocking, on a worker: the recognised text or nothing; the back-end for the choice;
+        // one answer.
         std::function<std::optional<std::string>(const std::string& path)> ocr;
-        std::function<std::optional<Brain>(bool appleReady, bool hasKey)> resolve;
+        std::function<std::optional<Brain>(const std::string& choice, bool appleReady, bool hasKey)> resolve;
         std::function<std::string(const Brain&, const std::string& image, const std::string& app,
                                   const std::string& seen, const std::string& history,
                                   const std::string& question)>
