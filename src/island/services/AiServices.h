@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct Workspace;
+
 namespace services {
 
 class Intuition {
@@ -20,6 +22,8 @@ public:
     virtual void copiedImage(const std::string& path) = 0;
     // A camera came on; true when smart mode took it and showed an alert of its own.
     virtual bool cameraOn() = 0;
+    // A desk was resumed now, whoever asked for it; counted in the habits even while smart mode is off.
+    virtual void noteResume(const Workspace& desk) { (void)desk; }
     // The one-time question whether smart mode should be on; only the first call ever asks.
     virtual void askOnce() {}
 };
