@@ -3,6 +3,8 @@
 #include "ai/Agents.h"
 #include "ai/ClaudeAPI.h"
 #include "ai/DesktopApps.h"
+#include "ai/Explainer.h"
+#include "ai/RegionShot.h"
 #include "app/AppDelegate.h"
 #include "app/QuitSignals.h"
 #include "app/AppShell.h"
@@ -77,6 +79,7 @@
 #include "platform/x11/XcbGlobalKeys.h"
 #include "shell/Clipboard.h"
 #include "shell/Prompt.h"
+#include "shell/Secrets.h"
 #include "shell/Store.h"
 #include "shell/style/Look.h"
 #include "update/Updates.h"
@@ -221,7 +224,7 @@ struct TuloApp::Parts {
     Watch watch{
         Watch::Deps{hub, scheduler, [this](const std::string& bundleID) { apps.activate(bundleID); }, {}}};
     Arrivals arrivals{Arrivals::Deps{
-        hub, scheduler, folders, icons, capture, lens, standIns.neighbours().explainer,
+        hub, scheduler, folders, icons, capture, lens, explainer,
         []() -> Store& { return Store::shared(); }, &Arrivals::downloadsFolder, &Arrivals::screenshotFolder,
         [] {
             const QScreen* primary = QGuiApplication::primaryScreen();
@@ -353,6 +356,47 @@ struct TuloApp::Parts {
         [this](const std::string& id, const std::vector<std::string>& urls) { return desktopApps.launch(id, urls); },
         [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }}};
 
+    // Screen explanation: the region boxed on frozen screens, its text read by the recogniser,
+    // the back-end picked on a worker from a copy of the user's choice, the key looked up
+    // without waiting, and the hand-off through the same desktop apps and key chords as above.
+    RegionShot regionShot;
+    Brain::Host brainHost = Brain::Host::system(
+        defaults, [this](const std::string& image, const std::string& prompt) { return claude.explain(image, prompt); });
+    Explainer explainer{Explainer::Deps{
+        hub, scheduler, languageModel, agents,
+        [this] { return defaults.text(Brain::prefKey).value_or("auto"); },
+        [this](const std::string& path) { return lens.ocr(path); },
+        [this](const std::string& choice, bool appleReady, bool hasKey) {
+            // The defaults store is the main thread's: the worker reads a copy of the one value.
+            base::MemoryDefaults chosen;
+            chosen.setText(Brain::prefKey, choice);
+            const Brain::Host host{chosen, brainHost.home, brainHost.shell, brainHost.tempDir, brainHost.explainWithKey};
+            return Brain::resolve(host, appleReady, hasKey);
+        },
+        [this](const Brain& brain, const std::string& image, const std::string& app, const std::string& seen,
+               const std::string& history, const std::string& question) {
+            return Brain::answer(brainHost, brain, image, app, seen, history, question);
+        },
+        [this](std::function<void(bool)> done) {
+            Secrets::get(Secrets::anthropic).then(&explainer, [done = std::move(done)](std::optional<std::string> key) {
+                done(key.has_value());
+            });
+        },
+        [this] { return context.appName(); }, [this] { return context.bundleID(); },
+        [this] { return keys.trusted(); }, [this](const std::string& chord) { keys.send(chord); },
+        [this](const std::string& id) { return desktopApps.installed(id); },
+        [this](const std::string& id) { return desktopApps.launch(id, {}); },
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }, regionShot,
+        [] {
+            const QScreen* primary = QGuiApplication::primaryScreen();
+            return primary ? platform::coords::toGlobal(QPointF(QCursor::pos()), primary->geometry())
+                           : geo::Point{};
+        },
+        base::paths::privateTempDir(),
+        [](Explainer::Work work) { QThreadPool::globalInstance()->start(std::move(work)); },
+        [this](Explainer::Work work) { QMetaObject::invokeMethod(&explainer, std::move(work), Qt::QueuedConnection); },
+        {}}};
+
     // Now playing: the players on the session bus followed from their signals, the sink's monitor
     // for the live bars, lyrics from the synced-lyrics service, artwork at the tile's pixels.
     platform::MprisNowPlaying nowPlaying;
@@ -441,7 +485,7 @@ struct TuloApp::Parts {
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{appShell, context,     keys,   desks,     recipes,  decodeWatch,
                                     clips,   capture,     lens,   watch,     arrivals, n.intuition,
-                                    agents,  n.explainer, claude, dictation, buddy,    focus,
+                                    agents,  explainer,   claude, dictation, buddy,    focus,
                                     n.crew,  onAir,       awake,  music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
@@ -468,6 +512,8 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
             input->focusedText(std::move(done));
         });
     p_->clips.setCapture(&p_->capture);
+    // Pictures of an earlier run's explanations are of no more use.
+    Explainer::sweep(base::paths::privateTempDir());
     PanelSlots::instance().setClips(&p_->clips);
     PanelSlots::instance().setMusic(&p_->musicViews, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Music/")));
     music::Music::setShared(&p_->music);
