@@ -7,6 +7,7 @@
 #include "base/RegularFile.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 
 namespace base {
@@ -184,21 +185,28 @@ void JsonFileDefaults::load() {
     }
 }
 
-void JsonFileDefaults::changed() {
+// A timer already running keeps its time: a change made often never holds back an earlier one.
+void JsonFileDefaults::changed(double debounce) {
     dirty_ = true;
-    if (!saveTimer_.active()) saveTimer_.start(debounce_, [this] { flush(); });
+    if (!saveTimer_.active()) saveTimer_.start(debounce, [this] { flush(); });
 }
 
 void JsonFileDefaults::set(std::string_view key, DefaultsValue value) {
     MemoryDefaults::set(key, std::move(value));
     if (auto it = unknown_.find(key); it != unknown_.end()) unknown_.erase(it);
-    changed();
+    changed(debounce_);
+}
+
+void JsonFileDefaults::setOften(std::string_view key, DefaultsValue value) {
+    MemoryDefaults::set(key, std::move(value));
+    if (auto it = unknown_.find(key); it != unknown_.end()) unknown_.erase(it);
+    changed(std::max(debounce_, oftenSeconds));
 }
 
 void JsonFileDefaults::remove(std::string_view key) {
     MemoryDefaults::remove(key);
     if (auto it = unknown_.find(key); it != unknown_.end()) unknown_.erase(it);
-    changed();
+    changed(debounce_);
 }
 
 // Both maps in key order, merged (a key is in one of them only); members go straight into the

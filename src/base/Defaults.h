@@ -46,6 +46,10 @@ public:
     void setBoolean(std::string_view key, bool v) { set(key, v); }
     void setDate(std::string_view key, WallTime v) { set(key, v); }
     void setTexts(std::string_view key, std::vector<std::string> v) { set(key, std::move(v)); }
+
+    // For a value that changes every second or so (the work ledger): a store kept in a file
+    // rewrites it less often. Reads see the new value at once either way.
+    virtual void setOften(std::string_view key, DefaultsValue value) { set(key, std::move(value)); }
 };
 
 // In memory only: for tests, and for the app when its file cannot be trusted.
@@ -72,6 +76,8 @@ public:
     ~JsonFileDefaults() override;
 
     void set(std::string_view key, DefaultsValue value) override;
+    // Only these changes pending: the file is rewritten at most once every `oftenSeconds`.
+    void setOften(std::string_view key, DefaultsValue value) override;
     void remove(std::string_view key) override;
     // Writes pending changes now, synchronously (safe in a quit handler on the main thread).
     // Returns false when the write failed or writing is off.
@@ -82,6 +88,7 @@ public:
     static std::string defaultPath();
     // Larger files are refused as unreadable (and set aside).
     static constexpr std::size_t maxFileBytes = std::size_t{16} * 1024 * 1024;
+    static constexpr double oftenSeconds = 5;
 
 private:
     Scheduler& scheduler_;
@@ -94,7 +101,7 @@ private:
     std::map<std::string, std::string, std::less<>> unknown_;
 
     void load();
-    void changed();
+    void changed(double debounce);
     std::string render() const;
 };
 
