@@ -360,17 +360,23 @@ struct TuloApp::Parts {
     // the back-end picked on a worker from a copy of the user's choice, the key looked up
     // without waiting, and the hand-off through the same desktop apps and key chords as above.
     RegionShot regionShot;
-    Brain::Host brainHost = Brain::Host::system(
-        defaults, [this](const std::string& image, const std::string& prompt) { return claude.explain(image, prompt); });
+    Brain::Host brainHost =
+        Brain::Host::system(defaults, [this](const std::string& image, const std::string& prompt) {
+            return claude.explain(image, prompt);
+        });
     Explainer explainer{Explainer::Deps{
-        hub, scheduler, languageModel, agents,
+        hub,
+        scheduler,
+        languageModel,
+        agents,
         [this] { return defaults.text(Brain::prefKey).value_or("auto"); },
         [this](const std::string& path) { return lens.ocr(path); },
         [this](const std::string& choice, bool appleReady, bool hasKey) {
             // The defaults store is the main thread's: the worker reads a copy of the one value.
             base::MemoryDefaults chosen;
             chosen.setText(Brain::prefKey, choice);
-            const Brain::Host host{chosen, brainHost.home, brainHost.shell, brainHost.tempDir, brainHost.explainWithKey};
+            const Brain::Host host{chosen, brainHost.home, brainHost.shell, brainHost.tempDir,
+                                   brainHost.explainWithKey};
             return Brain::resolve(host, appleReady, hasKey);
         },
         [this](const Brain& brain, const std::string& image, const std::string& app, const std::string& seen,
@@ -378,15 +384,18 @@ struct TuloApp::Parts {
             return Brain::answer(brainHost, brain, image, app, seen, history, question);
         },
         [this](std::function<void(bool)> done) {
-            Secrets::get(Secrets::anthropic).then(&explainer, [done = std::move(done)](std::optional<std::string> key) {
-                done(key.has_value());
-            });
+            Secrets::get(Secrets::anthropic)
+                .then(&explainer,
+                      [done = std::move(done)](std::optional<std::string> key) { done(key.has_value()); });
         },
-        [this] { return context.appName(); }, [this] { return context.bundleID(); },
-        [this] { return keys.trusted(); }, [this](const std::string& chord) { keys.send(chord); },
+        [this] { return context.appName(); },
+        [this] { return context.bundleID(); },
+        [this] { return keys.trusted(); },
+        [this](const std::string& chord) { keys.send(chord); },
         [this](const std::string& id) { return desktopApps.installed(id); },
         [this](const std::string& id) { return desktopApps.launch(id, {}); },
-        [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }, regionShot,
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+        regionShot,
         [] {
             const QScreen* primary = QGuiApplication::primaryScreen();
             return primary ? platform::coords::toGlobal(QPointF(QCursor::pos()), primary->geometry())
@@ -394,7 +403,9 @@ struct TuloApp::Parts {
         },
         base::paths::privateTempDir(),
         [](Explainer::Work work) { QThreadPool::globalInstance()->start(std::move(work)); },
-        [this](Explainer::Work work) { QMetaObject::invokeMethod(&explainer, std::move(work), Qt::QueuedConnection); },
+        [this](Explainer::Work work) {
+            QMetaObject::invokeMethod(&explainer, std::move(work), Qt::QueuedConnection);
+        },
         {}}};
 
     // Now playing: the players on the session bus followed from their signals, the sink's monitor
