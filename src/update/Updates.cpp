@@ -143,7 +143,10 @@ void Updates::fail(const QUrl& package) {
 void Updates::download(const QUrl& package, const std::string& root, std::int64_t build) {
     const std::string path = base::paths::makeTempFile("tulo-update", ".tar.gz");
     auto file = std::make_shared<QFile>(QString::fromStdString(path));
-    if (path.empty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The file is new and empty. Opening it to append keeps Qt from truncating it, and ext4
+    // starts writing out a file truncated to nothing when it is closed: 100 MB held the main
+    // thread in close() for 5 to 15 ms.
+    if (path.empty() || !file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (!path.empty()) ::unlink(path.c_str());
         fail(package);
         return;
@@ -151,6 +154,7 @@ void Updates::download(const QUrl& package, const std::string& root, std::int64_
     const auto drop = [path] { ::unlink(path.c_str()); };
     const std::uint64_t cap = d_.limits.bytes;
     QNetworkReply* reply = get(package);
+    reply->setReadBufferSize(downloadBuffer);
     auto written = std::make_shared<std::uint64_t>(0);
     auto broken = std::make_shared<bool>(false);
     connect(reply, &QNetworkReply::readyRead, reply, [reply, file, written, broken, cap] {

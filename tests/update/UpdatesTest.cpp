@@ -5,6 +5,8 @@
 #include "island/HubFixture.h"
 #include "support/TestEnv.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -237,6 +239,47 @@ TEST_F(UpdatesTest, ASecondUpdateNowWhileOneRunsDownloadsNothingMore) {
     EXPECT_EQ(shownTitle(), "Updating…");
     ASSERT_TRUE(waitFor([&] { return relaunches == 1; }, 10000));
     EXPECT_EQ(requests("/dl/Tulo.tar.gz"), 1u);
+}
+
+TEST_F(UpdatesTest, ThePackageWaitsInTheNetworkWhileTheMainThreadIsBusy) {
+    // A sender far faster than the main thread: what the app has not yet written to the file
+    // stays unsent instead of piling up in memory.
+    constexpr std::size_t total = std::size_t(128) << 20;
+    std::atomic<std::size_t> sent{0};
+    StandInServer fast([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/dl/Tulo.tar.gz") {
+            res.status = 404;
+            return;
+        }
+        res.set_content_provider(total, "application/octet-stream",
+                                 [&](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                     static const std::string zeros(64 * 1024, '\0');
+                                     const std::size_t n = std::min(length, zeros.size());
+                                     if (!sink.write(zeros.data(), n)) return false;
+                                     sent += n;
+                                     return true;
+                                 });
+    });
+    updates->install(QUrl(QString::fromStdString(fast.base() + "/dl/Tulo.tar.gz")), 2);
+    ASSERT_TRUE(waitFor([&] { return sent > 0; }, 5000));
+    // The main thread busy elsewhere: no events run until the sender has stood still a while.
+    auto seen = sent.load();
+    auto still = std::chrono::steady_clock::now();
+    const auto end = still + std::chrono::seconds(10);
+    while (sent < total && std::chrono::steady_clock::now() < end &&
+           std::chrono::steady_clock::now() - still < std::chrono::milliseconds(300)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (sent != seen) {
+            seen = sent;
+            still = std::chrono::steady_clock::now();
+        }
+    }
+    // The kernel's socket buffers take some tens of megabytes; the rest must wait.
+    EXPECT_LT(sent.load(), total / 2);
+    // Once the main thread runs again the download goes on; without a signature it goes nowhere.
+    ASSERT_TRUE(says("Couldn't update by itself"));
+    EXPECT_EQ(installedBuild(root), 1);
+    updates.reset(); // its open connection would hold the server's stop for seconds
 }
 
 TEST_F(UpdatesTest, ACopyThatCannotReplaceItselfTakesTheBrowserRoad) {
