@@ -28,6 +28,13 @@ void PanelSlots::setBuddy(QObject* model, const QUrl& card) {
     emit buddyChanged();
 }
 
+void PanelSlots::setCrew(QObject* model, const QUrl& card) {
+    if (model == crew_ && card == crewCard_) return;
+    crew_ = model;
+    crewCard_ = card;
+    emit crewChanged();
+}
+
 void PanelSlots::setMusic(QObject* views, const QUrl& folder) {
     if (views == music_ && folder == musicViews_) return;
     music_ = views;

@@ -19,6 +19,9 @@ class PanelSlots : public QObject {
     // The buddy's card in the Now tab: its view model and the address of its view.
     Q_PROPERTY(QObject* buddy READ buddy NOTIFY buddyChanged)
     Q_PROPERTY(QUrl buddyCard READ buddyCard NOTIFY buddyChanged)
+    // The crew's card in the Now tab: its view model and the address of its view.
+    Q_PROPERTY(QObject* crew READ crew NOTIFY crewChanged)
+    Q_PROPERTY(QUrl crewCard READ crewCard NOTIFY crewChanged)
     // What the music views draw from, and the folder their views load from (the island's music
     // ears, lyric line and the Now tab's card load them by name).
     Q_PROPERTY(QObject* music READ music NOTIFY musicChanged)
@@ -33,6 +36,9 @@ public:
     QObject* buddy() const { return buddy_; }
     QUrl buddyCard() const { return buddy_ ? buddyCard_ : QUrl(); }
     void setBuddy(QObject* model, const QUrl& card);
+    QObject* crew() const { return crew_; }
+    QUrl crewCard() const { return crew_ ? crewCard_ : QUrl(); }
+    void setCrew(QObject* model, const QUrl& card);
     QObject* music() const { return music_; }
     QUrl musicViews() const { return music_ ? musicViews_ : QUrl(); }
     void setMusic(QObject* views, const QUrl& folder);
@@ -44,6 +50,7 @@ public:
 signals:
     void clipsChanged();
     void buddyChanged();
+    void crewChanged();
     void musicChanged();
     void menuRequested();
 
@@ -52,6 +59,8 @@ private:
     QPointer<QObject> clips_;
     QPointer<QObject> buddy_;
     QUrl buddyCard_;
+    QPointer<QObject> crew_;
+    QUrl crewCard_;
     QPointer<QObject> music_;
     QUrl musicViews_;
 };
