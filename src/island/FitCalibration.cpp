@@ -2,16 +2,12 @@
 
 #include "base/Defaults.h"
 #include "island/Fit.h"
+#include "island/FloatingCard.h"
 #include "island/Hub.h"
 #include "platform/Haptics.h"
-#include "platform/WindowStack.h"
-#include "platform/x11/Coordinates.h"
-#include "platform/x11/QtScreens.h"
 #include "shell/style/LookQml.h"
 #include "shell/style/SymbolsQml.h"
 
-#include <QQuickView>
-#include <QSurfaceFormat>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -61,24 +57,15 @@ void FitCalibration::show() {
     if (!panel_) {
         registerLookQml();
         registerSymbolsQml();
-        panel_ = std::make_unique<QQuickView>();
-        // A card beside the island: never takes the keyboard, no frame, out of task bars.
-        panel_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                         Qt::WindowStaysOnTopHint);
-        QSurfaceFormat f = panel_->format();
-        f.setAlphaBufferSize(8);
-        panel_->setFormat(f);
-        panel_->setColor(Qt::transparent);
-        panel_->setResizeMode(QQuickView::SizeRootObjectToView);
-        panel_->setTitle(QStringLiteral("Tulo fit"));
+        panel_ = std::make_unique<FloatingCard>(d_.stack, QStringLiteral("Tulo fit"));
     }
     // Fresh content on every call, in the one window.
     panel_->setInitialProperties({{QStringLiteral("fit"), QVariant::fromValue<QObject*>(this)}});
     panel_->setSource(QUrl());
     panel_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Island/FitCard.qml")));
-    panel_->setGeometry(platform::coords::toQt(card, platform::QtScreens::primaryGeometry()).toAlignedRect());
-    panel_->show();
-    d_.stack.setLevel(panel_->winId(), Fit::Level::floating);
+    panel_->place(card);
+    // In front without taking the keyboard from the app the user is fitting against.
+    panel_->present(false);
 }
 
 void FitCalibration::nudge(const QString& key, double step) {
@@ -112,11 +99,11 @@ void FitCalibration::reset() {
 
 void FitCalibration::done() {
     d_.hub.setFitting(false);
-    if (panel_) panel_->hide();
+    if (panel_) panel_->dismiss();
     d_.hub.say("Fit saved", "Change it any time: menu bar > Where Tulo sits > Adjust fit…",
                "checkmark.circle.fill", std::nullopt, 3);
 }
 
 void FitCalibration::moveCard() {
-    if (panel_) panel_->startSystemMove();
+    if (panel_) panel_->moveCard();
 }

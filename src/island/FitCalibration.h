@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+class FloatingCard;
 class Hub;
-class QQuickView;
 namespace base {
 class Defaults;
 }
@@ -76,7 +76,7 @@ public:
     Q_INVOKABLE void moveCard();
 
     // The card window once shown (made on the first show and kept).
-    QQuickView* window() const { return panel_.get(); }
+    FloatingCard* window() const { return panel_.get(); }
 
 signals:
     void changed();
@@ -85,6 +85,6 @@ private:
     void sync();
 
     Deps d_;
-    std::unique_ptr<QQuickView> panel_;
+    std::unique_ptr<FloatingCard> panel_;
     double w_ = 0, h_ = 0, top_ = 0, x_ = 0;
 };

@@ -77,6 +77,9 @@ IslandController::IslandController(Deps d, QObject* parent)
                                                                 [this](geo::Point p) { return insideOwn(p); },
                                                                 [this] { return frame_; },
                                                             });
+    monitors_->pressed = [this](bool own) {
+        if (onPointerDown) onPointerDown(own);
+    };
 
     // The tick refits asynchronously, so that changes made by other services within the same
     // second are picked up together.

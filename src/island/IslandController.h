@@ -65,6 +65,9 @@ public:
     std::function<bool(const std::vector<services::DropItem>& items)> onDrop;
     // The app switched to another window.
     void frontWindowChanged();
+    // Every left or right press anywhere on the desktop; whether it went to one of our windows
+    // (the island's body or another window of the app that takes the pointer).
+    std::function<void(bool onOwnWindow)> onPointerDown;
 
     IslandPanel& panel() { return *panel_; }
     IslandLayout& layout() { return *layout_; }

@@ -12,10 +12,12 @@ void IslandMonitors::down(Button button) {
     const geo::Point at = pointer_.location();
     dragCountAtDown_ = pointer_.dragChangeCount();
     downInside_ = hooks_.insideOwn(at);
-    if (downInside_) return;
-    const Phase phase = hooks_.phase();
-    const bool closes = phase == Phase::open || (phase == Phase::recipes && !hooks_.recipesByHold());
-    if (closes && !hooks_.panelFrame().contains(at)) hooks_.collapse();
+    if (!downInside_) {
+        const Phase phase = hooks_.phase();
+        const bool closes = phase == Phase::open || (phase == Phase::recipes && !hooks_.recipesByHold());
+        if (closes && !hooks_.panelFrame().contains(at)) hooks_.collapse();
+    }
+    if (pressed) pressed(downInside_);
 }
 
 void IslandMonitors::dragged() {

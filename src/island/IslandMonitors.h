@@ -25,6 +25,10 @@ public:
 
     IslandMonitors(platform::PointerMonitor& pointer, Hooks hooks);
 
+    // Told of every press of the left or right button, after the island's own decision, and
+    // whether it went to one of the app's windows.
+    std::function<void(bool onOwnWindow)> pressed;
+
     void down(platform::PointerMonitor::Button button);
     void dragged();
     void up(platform::PointerMonitor::Button button);

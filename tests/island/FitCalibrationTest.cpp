@@ -5,6 +5,7 @@
 
 #include "base/Defaults.h"
 #include "island/Fit.h"
+#include "island/FloatingCard.h"
 #include "island/HubFixture.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeWindowStack.h"
@@ -225,7 +226,7 @@ TEST_F(FitCard, ShowingTwiceMakesOneWindowAtTheComputedPlace) {
     EXPECT_EQ(first->geometry(), expected) << "back at its place";
     EXPECT_TRUE(first->flags().testFlag(Qt::Tool));
     EXPECT_TRUE(first->flags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(first->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(first->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(stack.levels.at(first->winId()), Fit::Level::floating);
     EXPECT_LT(Fit::Level::floating, Fit::Level::island);
     ASSERT_TRUE(first->rootObject());
