@@ -3,6 +3,7 @@
 #include "ai/Agents.h"
 #include "ai/ClaudeAPI.h"
 #include "ai/DesktopApps.h"
+#include "ai/Intuition.h"
 #include "ai/Explainer.h"
 #include "ai/RegionShot.h"
 #include "app/AppDelegate.h"
@@ -63,6 +64,7 @@
 #include "platform/x11/Coordinates.h"
 #include "platform/x11/DbusPowerInhibit.h"
 #include "platform/x11/DesktopIconSource.h"
+#include "platform/x11/LogindPresence.h"
 #include "platform/x11/MprisMediaPlayers.h"
 #include "platform/x11/MprisNowPlaying.h"
 #include "platform/x11/PulseAudioDevices.h"
@@ -71,6 +73,7 @@
 #include "platform/x11/QtFolders.h"
 #include "platform/x11/ReadingModule.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
+#include "platform/x11/ScreenSaverPresence.h"
 #include "platform/x11/SphinxRecognizer.h"
 #include "platform/x11/AtspiSecureInput.h"
 #include "platform/x11/XTestKeySender.h"
@@ -169,8 +172,7 @@ struct TuloApp::Parts {
 
     // Clipboard and capture. They call the hub, made below, only once the app runs.
     platform::XcbClipboardReader clipboardReader;
-    Clips clips{Clips::Deps{scheduler, haptics, keys, context, standIns.neighbours().intuition, hub,
-                            Clips::defaultDir()}};
+    Clips clips{Clips::Deps{scheduler, haptics, keys, context, intuition, hub, Clips::defaultDir()}};
     Capture capture{Capture::Deps{
         hub,
         []() -> Store& { return Store::shared(); },
@@ -187,8 +189,7 @@ struct TuloApp::Parts {
         // A program or launcher is shown in the file manager, never run.
         [](const std::string& path) { FileReveal::shared().reveal(path); }}};
     DecodeWatch decodeWatch{DecodeWatch::Deps{
-        scheduler, Clipboard::pasteboard(), clipboardReader, clips, context, standIns.neighbours().intuition,
-        hub,
+        scheduler, Clipboard::pasteboard(), clipboardReader, clips, context, intuition, hub,
         [this](const std::string& text, const std::string& source) {
             capture.store({Capture::Payload::text(text)}, source);
         },
@@ -268,7 +269,7 @@ struct TuloApp::Parts {
     platform::ScreenSaverIdleTime idleTime;
     companion::Buddy buddy{
         companion::Buddy::Deps{hub, scheduler, defaults, idleTime, focus, onAir, standIns.neighbours().shell,
-                               standIns.neighbours().intuition, &Prompt::ask, &companion::pickerWidget,
+                               intuition, &Prompt::ask, &companion::pickerWidget,
                                QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
 
     // Dictation: the hold key watched on the desktop's own connection (never grabbed), the
@@ -477,11 +478,30 @@ struct TuloApp::Parts {
         [this](const std::vector<std::string>& urls, const std::string& browser) { pageReopen.reopen(urls, browser); },
         [this] { return context.trusted(); }, [this] { keys.askForAccess(); }, base::app::bundleId, &Prompt::ask,
         [] { return std::optional<std::string>(); },
-        [this](const std::vector<std::string>& paths, const std::string& source) { capture.keep(paths, source); }}};
+        [this](const std::vector<std::string>& paths, const std::string& source) { capture.keep(paths, source); },
+        [this](const Workspace& desk) { intuition.noteResume(desk); }}};
     automation::RecipeRunner recipes{automation::RecipeRunner::Deps{
         hub, apps, []() -> Store& { return Store::shared(); }, desks, keys, neighbours.focus, neighbours.onAir,
         neighbours.awake, [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
         base::app::bundleId}};
+    // Smart mode: app switches as the front-app tracker takes them in, sleep, wake and the seat
+    // from logind, blanked screens from the X screen saver.
+    platform::LogindPresence sleepWake{QDBusConnection::systemBus()};
+    platform::ScreenSaverPresence screensAsleep;
+    ai::Intuition intuition{ai::Intuition::Deps{
+        scheduler, defaults, hub, context, focus, agents, neighbours.explainer, desks, recipes, onAir,
+        [] { return Store::shared().workspaces(); },
+        [this](ai::Intuition::Activation report) {
+            QObject::connect(&context, &automation::Context::taken, &intuition,
+                             [this, report] { report(context.bundleID(), context.appName()); });
+        },
+        {&sleepWake, &screensAsleep}, base::app::bundleId,
+        [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString(); },
+        [] {
+            const QScreen* primary = QGuiApplication::primaryScreen();
+            return primary ? platform::coords::toGlobal(QPointF(QCursor::pos()), primary->geometry())
+                           : geo::Point{};
+        }}};
     // The Ctrl+Alt keys on an X connection of their own, and the tray menu's live side.
     platform::XcbGlobalKeys globalKeys;
     // The card that lines the island up with another app's pill, shown from the menu.
@@ -495,7 +515,7 @@ struct TuloApp::Parts {
 
     services::Neighbours with(const services::Neighbours& n) {
         return services::Neighbours{appShell, context,     keys,   desks,     recipes,  decodeWatch,
-                                    clips,   capture,     lens,   watch,     arrivals, n.intuition,
+                                    clips,   capture,     lens,   watch,     arrivals, intuition,
                                     agents,  explainer,   claude, dictation, buddy,    focus,
                                     n.crew,  onAir,       awake,  music};
     }

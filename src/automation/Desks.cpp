@@ -171,6 +171,7 @@ void Desks::reactivate(const std::string& bundleID) {
 
 void Desks::restore(const Workspace& desk, std::optional<bool> hideOthers, bool quiet) {
     d_.hub.collapse();
+    if (d_.resumed) d_.resumed(desk);
     auto outcome = std::make_shared<desks::Outcome>();
     std::set<std::string> kept;
     for (const AppRecord& a : desk.apps)

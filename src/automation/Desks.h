@@ -49,6 +49,8 @@ public:
         // The file shown in the front window; this desktop has no general way to know it.
         std::function<std::optional<std::string>()> frontDocument = [] { return std::nullopt; };
         std::function<void(const std::vector<std::string>&, const std::string&)> keep;
+        // Told of every resume, quiet or not (smart mode counts the hour).
+        std::function<void(const Workspace&)> resumed = {};
     };
     explicit Desks(Deps deps, QObject* parent = nullptr);
 

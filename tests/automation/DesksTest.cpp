@@ -75,6 +75,7 @@ struct DesksFixture : testing_support::HubFixture {
     bool promptOpen = false;
     std::vector<std::pair<V, std::string>> reopened;
     std::unique_ptr<automation::Desks> desksPtr;
+    V resumed; // the desks smart mode was told of, by id
 
     void SetUp() override {
         HubFixture::SetUp();
@@ -101,7 +102,8 @@ struct DesksFixture : testing_support::HubFixture {
                 return true;
             },
             [] { return std::nullopt; },
-            {}});
+            {},
+            [this](const Workspace& d) { resumed.push_back(d.id); }});
     }
     automation::Desks& desks() { return *desksPtr; }
     Store& store() { return *storePtr; }
@@ -360,6 +362,7 @@ TEST_F(DesksFixture, ResumeShowsStartsAndReportsAfterAMoment) {
                 {"c.missing", "Gamma", {}}},
                {{ff, "https://a/", "A"}, {chromium, "https://c/", "C"}, {ff, "https://b/", "B"}});
     desks().restore(desk, false, false);
+    EXPECT_EQ(resumed, V{desk.id});
     EXPECT_EQ(apps.unhidden, V{"org.gnome.gedit"});
     ASSERT_EQ(apps.launched.size(), 1u);
     EXPECT_EQ(apps.launched[0].first, "org.gnome.Calendar");
@@ -446,6 +449,7 @@ TEST_F(DesksFixture, AQuietResumeReportsNothing) {
     EXPECT_FALSE(hub().alert());
     EXPECT_EQ(hub().flareAt(), flareBefore);
     EXPECT_NE(hub().mood(), Mood::happy);
+    EXPECT_EQ(resumed.size(), 1u) << "counted for smart mode all the same";
 }
 
 TEST_F(DesksFixture, SavedWindowsFindTheirLiveOnesByTitleThenOrder) {
