@@ -128,7 +128,7 @@ void BM_RingFrame(benchmark::State& state) {
     }
     app();
     base::ManualScheduler ticks;
-    FrameClock clock(1.0 / 30, ticks);
+    FrameClock clock(1.0 / 20, ticks);
     explain::useFrames(&clock);
     {
         QQuickWindow window;
@@ -137,7 +137,7 @@ void BM_RingFrame(benchmark::State& state) {
         edge.setBusy(true);
         QImage canvas(380, 250, QImage::Format_ARGB32_Premultiplied);
         for (auto _ : state) {
-            ticks.advance(1.0 / 30);
+            ticks.advance(1.0 / 20);
             QPainter p(&canvas);
             edge.render(&p);
         }

@@ -42,6 +42,7 @@
 #include "dictation/Scribe.h"
 #include "dictation/ScribeKey.h"
 #include "dictation/TakeRules.h"
+#include "explain/ExplainPanel.h"
 #include "island/BuddyEye.h"
 #include "island/Engine.h"
 #include "island/FileReveal.h"
@@ -105,6 +106,7 @@
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 Q_IMPORT_QML_PLUGIN(Tulo_CompanionPlugin)
 Q_IMPORT_QML_PLUGIN(Tulo_MusicPlugin)
+Q_IMPORT_QML_PLUGIN(Tulo_ExplainPlugin)
 
 struct TuloApp::Parts {
     base::QtScheduler& scheduler = base::QtScheduler::shared();
@@ -409,6 +411,11 @@ struct TuloApp::Parts {
         },
         {}}};
 
+    // The explanation's card beside the pointer; Esc and a press outside our windows close the
+    // explanation, which hides the card.
+    ExplainPanel explainPanel{
+        ExplainPanel::Deps{desktop.x, desktop.screens, scheduler, explainer, [this] { explainer.close(); }}};
+
     // Now playing: the players on the session bus followed from their signals, the sink's monitor
     // for the live bars, lyrics from the synced-lyrics service, artwork at the tile's pixels.
     platform::MprisNowPlaying nowPlaying;
@@ -545,6 +552,7 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     p_->clips.setCapture(&p_->capture);
     // Pictures of an earlier run's explanations are of no more use.
     Explainer::sweep(base::paths::privateTempDir());
+    p_->explainer.setCard(&p_->explainPanel);
     PanelSlots::instance().setClips(&p_->clips);
     PanelSlots::instance().setMusic(&p_->musicViews, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Music/")));
     music::Music::setShared(&p_->music);
@@ -582,6 +590,9 @@ void TuloApp::launch(bool statusItem) {
     // The island is on screen before the services start, so their first alerts have a window.
     if (!p_->island) {
         p_->island = std::make_unique<IslandWindow>(p_->hub, p_->scheduler, p_->desktop);
+        p_->island->controller().onPointerDown = [card = &p_->explainPanel](bool onOwnWindow) {
+            card->pointerDown(onOwnWindow);
+        };
         // A drop on the island goes to capture, which answers at once whether it takes it.
         p_->island->controller().onDrop = [this](const std::vector<services::DropItem>& items) {
             // Each item was copied during the drag, so each load answers at once.

@@ -53,7 +53,7 @@ FrameClock& frames() {
     if (given) return *given;
     // Paced apart from the logic's scheduler: frames never drive state.
     static auto* ticks = new base::QtScheduler();
-    static auto* clock = new FrameClock(1.0 / 30, *ticks);
+    static auto* clock = new FrameClock(1.0 / 20, *ticks);
     return *clock;
 }
 

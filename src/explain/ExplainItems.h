@@ -1,6 +1,6 @@
 #pragma once
 // The explanation card's two moving drawings: the ring of turning colours along its edge and a
-// status line with a highlight sweeping across it. Both follow one 30 fps frame clock, and only
+// status line with a highlight sweeping across it. Both follow one 20 fps frame clock, and only
 // while they move: the ring while a request runs, the line while it is on screen. A still ring
 // draws once and then costs nothing.
 #include "island/FrameClock.h"
@@ -14,7 +14,8 @@
 
 namespace explain {
 
-// The card's frame clock: 30 fps, paced apart from the logic's scheduler. Tests hand in one of
+// The card's frame clock: 20 fps (at 30 the software renderer spends about 5 % of a core on a
+// busy card, at 20 about 2.5 %), paced apart from the logic's scheduler. Tests hand in one of
 // their own before the items are made.
 FrameClock& frames();
 void useFrames(FrameClock* clock);
