@@ -84,6 +84,28 @@ void FloatingCard::markSticky() {
     xcb_flush(c);
 }
 
+void FloatingCard::askForFocus() {
+    requestActivate();
+    xcb_connection_t* c = qtConnection();
+    if (c == nullptr) return;
+    // A window manager that keeps apps from stealing the focus may refuse Qt's request, made as
+    // an application; the user asked for this card, so ask as a pager does for the user.
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE) return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(winId());
+    ev.type = active;
+    ev.data.data32[0] = 2; // source: a pager
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem; xcb_screen_next(&screens))
+        xcb_send_event(c, 0, screens.data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
 void FloatingCard::fadeTo(double opacity, double seconds) {
     fade_.stop();
     if (seconds <= 0 || !stack_.compositing()) {
@@ -106,7 +128,7 @@ void FloatingCard::present(bool focus, double fade) {
         show();
     }
     stack_.setLevel(winId(), Fit::Level::floating);
-    if (focus) requestActivate();
+    if (focus) askForFocus();
     fadeTo(1, fades ? fade : 0);
 }
 

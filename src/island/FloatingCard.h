@@ -47,6 +47,7 @@ protected:
 
 private:
     void markSticky();
+    void askForFocus();
     void fadeTo(double opacity, double seconds);
 
     platform::WindowStack& stack_;
