@@ -1,7 +1,8 @@
 #pragma once
-// The shell's services as the running app has them: self-update and the move out of the
-// download are real; the store and the permissions walkthrough still come from `rest`.
+// The shell's services as the running app has them: self-update, the move out of the download
+// and the permissions walkthrough are real; the store still comes from `rest`.
 #include "island/services/ShellServices.h"
+#include "setup/Setup.h"
 #include "update/Mover.h"
 
 #include <functional>
@@ -16,16 +17,16 @@ class Updates;
 
 class AppShell final : public services::Shell {
 public:
-    AppShell(services::Shell& rest, update::Updates& updates, update::Mover& mover)
-        : rest_(rest), updates_(updates), mover_(mover) {}
+    AppShell(services::Shell& rest, update::Updates& updates, update::Mover& mover, setup::Setup& setup)
+        : rest_(rest), updates_(updates), mover_(mover), setup_(setup) {}
 
     void startStore() override { rest_.startStore(); }
     void startUpdates() override;
     void checkForUpdates() override;
     bool needsMove() const override { return mover_.needsMove(); }
     void offerMove() override { mover_.offer(); }
-    void showSetupIfNeeded() override { rest_.showSetupIfNeeded(); }
-    void showSetup() override { rest_.showSetup(); }
+    void showSetupIfNeeded() override { setup_.showIfNeeded(); }
+    void showSetup() override { setup_.show(); }
 
     // The move of the program at `program` as this user's desktop has it: the home, Download
     // and temp folders from the environment; once moved, the visible desktop entry and the
@@ -41,4 +42,5 @@ private:
     services::Shell& rest_;
     update::Updates& updates_;
     update::Mover& mover_;
+    setup::Setup& setup_;
 };

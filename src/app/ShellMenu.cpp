@@ -1,7 +1,6 @@
 #include "app/ShellMenu.h"
 
 #include "base/Defaults.h"
-#include "base/Log.h"
 #include "capture/Watch.h"
 #include "island/Hub.h"
 #include "island/Studio.h"
@@ -36,8 +35,7 @@ ShellMenu::ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Sch
         [this] { return login_.on(); },
         [this](bool on) { return login_.set(on); },
         [] { return Watch::installLine(); },
-        // Until they are built, the user hears why nothing opens, as from every stand-in.
-        [this] { notYet("The permissions walkthrough"); },
+        [this] { neighbours_.shell.showSetup(); },
         [this] { neighbours_.shell.checkForUpdates(); },
         [this] {
             Studio::open(hub_, defaults_, [](const std::string& url) {
@@ -50,11 +48,6 @@ ShellMenu::ShellMenu(Hub& hub, const services::Neighbours& neighbours, base::Sch
 }
 
 ShellMenu::~ShellMenu() = default;
-
-void ShellMenu::notYet(const std::string& what) {
-    base::log(what + ": not available yet");
-    hub_.say("Not available yet", what + " comes with a later update.", "hourglass");
-}
 
 MenuState ShellMenu::state() const {
     MenuState s;

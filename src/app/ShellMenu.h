@@ -30,7 +30,6 @@ public:
     void run(const MenuItem& item);
 
 private:
-    void notYet(const std::string& what);
     Hub& hub_;
     const services::Neighbours& neighbours_;
     base::Defaults& defaults_;

@@ -65,6 +65,7 @@
 #include "platform/x11/Coordinates.h"
 #include "platform/x11/DbusPowerInhibit.h"
 #include "platform/x11/DesktopIconSource.h"
+#include "platform/x11/DesktopPermissionProbe.h"
 #include "platform/x11/LogindPresence.h"
 #include "platform/x11/MprisMediaPlayers.h"
 #include "platform/x11/MprisNowPlaying.h"
@@ -81,6 +82,8 @@
 #include "platform/x11/XcbApps.h"
 #include "platform/x11/XcbClipboardReader.h"
 #include "platform/x11/XcbGlobalKeys.h"
+#include "setup/Setup.h"
+#include "setup/SetupWindow.h"
 #include "shell/Clipboard.h"
 #include "shell/Prompt.h"
 #include "shell/Secrets.h"
@@ -96,6 +99,7 @@
 #include <QProcess>
 #include <QQmlExtensionPlugin>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
@@ -106,6 +110,7 @@
 Q_IMPORT_QML_PLUGIN(Tulo_IslandPlugin)
 Q_IMPORT_QML_PLUGIN(Tulo_CompanionPlugin)
 Q_IMPORT_QML_PLUGIN(Tulo_MusicPlugin)
+Q_IMPORT_QML_PLUGIN(Tulo_SetupPlugin)
 Q_IMPORT_QML_PLUGIN(Tulo_ExplainPlugin)
 
 struct TuloApp::Parts {
@@ -270,7 +275,7 @@ struct TuloApp::Parts {
     // days count in the user's zone, and it asks its questions in the shared prompt.
     platform::ScreenSaverIdleTime idleTime;
     companion::Buddy buddy{
-        companion::Buddy::Deps{hub, scheduler, defaults, idleTime, focus, onAir, standIns.neighbours().shell,
+        companion::Buddy::Deps{hub, scheduler, defaults, idleTime, focus, onAir, appShell,
                                intuition, &Prompt::ask, &companion::pickerWidget,
                                QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
 
@@ -462,7 +467,41 @@ struct TuloApp::Parts {
     // A copy run from the download offers to move itself into ~/.local/opt/tulo.
     update::Mover mover{AppShell::moverDeps(hub, qApp, QCoreApplication::applicationFilePath().toStdString(),
                                             &AppShell::relaunch)};
-    AppShell appShell{standIns.neighbours().shell, updates, mover};
+    // The permissions walkthrough on what this desktop lets the app do; its settings pages are
+    // started by absolute path with an argument list, never through a shell.
+    platform::DesktopPermissionProbe permissionProbe{platform::DesktopPermissionProbe::Deps{
+        [this] {
+            std::vector<std::string> ids;
+            for (const platform::ListedApp& a : apps.runningApps())
+                if (!a.bundleID.empty()) ids.push_back(a.bundleID);
+            return ids;
+        },
+        [this] { return defaults.texts(onair::OnAir::mutedKey).value_or(std::vector<std::string>{}); },
+        {},
+        {}}};
+    setup::Setup setup{setup::Setup::Deps{
+        scheduler, defaults, permissionProbe, hub, context,
+        [this](setup::Setup& s) {
+            auto window = std::make_unique<setup::SetupWindow>(
+                s, setup::SetupViewModel::Buddy{[this] { return buddy.name(); },
+                                                [this] { return buddy.avatar(); }});
+            QObject::connect(&buddy, &companion::Buddy::changed, &window->model(),
+                             &setup::SetupViewModel::refresh);
+            return window;
+        },
+        [](const std::string& name) -> std::optional<std::string> {
+            const QString path = QStandardPaths::findExecutable(QString::fromStdString(name));
+            if (path.isEmpty()) return std::nullopt;
+            return path.toStdString();
+        },
+        [](const std::vector<std::string>& argv) {
+            QStringList args;
+            for (std::size_t i = 1; i < argv.size(); ++i)
+                args << QString::fromStdString(argv[i]);
+            return QProcess::startDetached(QString::fromStdString(argv.front()), args);
+        },
+        [] { AppShell::relaunch(QCoreApplication::applicationFilePath().toStdString()); }}};
+    AppShell appShell{standIns.neighbours().shell, updates, mover, setup};
 
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};

@@ -15,14 +15,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -198,7 +202,8 @@ TEST(Startup, SecondLaunchHandsItsLinkToTheFirstAndExits) {
 
 namespace {
 
-// The walkthrough is not built yet and says so; a build without a feed address says it has none.
+// The menu's permissions row opens the walkthrough's window; a build without a feed address says
+// it has none.
 TEST(Startup, PermissionsAndUpdateRowsSayWhatTheyCanDo) {
     TuloApp tulo;
     tulo.launch();
@@ -223,12 +228,82 @@ TEST(Startup, PermissionsAndUpdateRowsSayWhatTheyCanDo) {
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(20000); // a safety net, not a timing check
-    while (!(heard("The permissions walkthrough comes with a later update.") &&
-             heard("This build has no update address.")) &&
-           deadline.isActive())
+    const auto walkthrough = [] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->title() == QStringLiteral("Tulo") && w->size() == QSize(520, 560))
+                return true;
+        return false;
+    };
+    while (!(walkthrough() && heard("This build has no update address.")) && deadline.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(heard("The permissions walkthrough comes with a later update."));
+    EXPECT_TRUE(walkthrough());
     EXPECT_TRUE(heard("This build has no update address."));
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& d) { return d.find("later update") != std::string::npos; }),
+              0);
+}
+
+} // namespace
+
+namespace {
+
+QQuickItem* namedItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* c : item->childItems())
+        if (QQuickItem* found = namedItem(c, name)) return found;
+    return nullptr;
+}
+
+// The walkthrough in the running app reads the desktop: with the accessibility bus off its row
+// offers "Allow", and pressing it switches the bus on and the row to "Allowed".
+TEST(Startup, ThePermissionsWindowShowsTheDesktopAndAllowTurnsAccessibilityOn) {
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GSETTINGS_BACKEND", "memory");
+    launcher.setProcessEnvironment(env);
+    launcher.start("/usr/libexec/at-spi-bus-launcher", {});
+    ASSERT_TRUE(launcher.waitForStarted(5000));
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(20000); // a safety net, not a timing check
+    const auto until = [&](const std::function<bool()>& done) {
+        while (!done() && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return done();
+    };
+    ASSERT_TRUE(until([] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered("org.a11y.Bus").value();
+    }));
+    {
+        TuloApp tulo;
+        tulo.launch();
+        ASSERT_NE(tulo.delegate().statusItem(), nullptr);
+        QMenu* menu = tulo.delegate().statusItem()->menu();
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Permissions…")) a->trigger();
+        QQuickView* view = nullptr;
+        ASSERT_TRUE(until([&] {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (auto* v = qobject_cast<QQuickView*>(w);
+                    v && v->isVisible() && v->size() == QSize(520, 560))
+                    view = v;
+            return view != nullptr;
+        }));
+        QQuickItem* row = namedItem(view->rootObject(), QStringLiteral("row_accessibility"));
+        ASSERT_NE(row, nullptr);
+        QQuickItem* allow = namedItem(row, QStringLiteral("allowButton"));
+        ASSERT_TRUE(until([&] { return allow->isVisible(); }));
+        // The screen needs nothing under X11.
+        EXPECT_TRUE(namedItem(namedItem(view->rootObject(), QStringLiteral("row_screen")),
+                              QStringLiteral("allowedLabel"))
+                        ->isVisible());
+        QMetaObject::invokeMethod(allow, "clicked");
+        EXPECT_TRUE(until([&] { return namedItem(row, QStringLiteral("allowedLabel"))->isVisible(); }));
+    }
+    launcher.terminate();
+    launcher.waitForFinished(3000);
 }
 
 } // namespace

@@ -30,7 +30,6 @@ struct StandInShell final : Shell {
     bool needsMove() const override { return false; } // no disk images or translocation here
     void offerMove() override {}
     void showSetupIfNeeded() override {}
-    void showSetup() override { v.notYet("The permissions walkthrough"); }
 };
 
 struct StandInContext final : Context {
