@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
@@ -470,21 +471,55 @@ TEST_F(ExplainerTest, AServiceThatNeverComesForwardGetsNoKeys) {
     EXPECT_EQ(Clipboard::ownChange(), board.changeCount());
 }
 
+// The head of a PNG file whose header claims this size (its pixels never follow).
+QByteArray pngClaiming(quint32 width, quint32 height) {
+    auto be = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    auto crc = [](const QByteArray& bytes) {
+        quint32 c = 0xFFFFFFFFu;
+        for (char ch : bytes) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const QByteArray ihdr =
+        QByteArray("IHDR") + be(width) + be(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    // The reader looks at the size once it reaches the first data chunk.
+    const QByteArray idat = QByteArray("IDAT") + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13) + ihdr + be(crc(ihdr)) + be(8) + idat + be(crc(idat));
+}
+
 TEST_F(ExplainerTest, AHandOffWithoutAReadablePictureDoesNothing) {
     explainer->handOff("claude"); // no picture yet
-    const QString broken = dir.filePath("broken.png");
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a picture");
-    f.close();
-    explainer->explain(broken.toStdString(), {});
-    EXPECT_TRUE(explainer->imageUrl().isEmpty());
-    settle();
-    EXPECT_EQ(asked.size(), 1u); // the explanation still runs on the file
-    explainer->handOff("claude");
-    EXPECT_EQ(card.closes, 0);
     EXPECT_EQ(board.changeCount(), 0);
-    EXPECT_TRUE(opened.empty());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize claimed;
+    } cases[] = {{"not a picture", "not a picture", {}},
+                 {"a picture claiming 30000 x 30000", pngClaiming(30000, 30000), {30000, 30000}}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".png");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        ASSERT_EQ(QImageReader(path).size(), c.claimed) << c.name;
+        asked.clear();
+        explainer->explain(path.toStdString(), {});
+        EXPECT_TRUE(explainer->imageUrl().isEmpty()) << c.name;
+        settle();
+        EXPECT_EQ(asked.size(), 1u) << c.name; // the explanation still runs on the file
+        const int closes = card.closes;
+        explainer->handOff("claude");
+        EXPECT_EQ(card.closes, closes) << c.name;
+        EXPECT_EQ(board.changeCount(), 0) << c.name;
+        EXPECT_TRUE(opened.empty()) << c.name;
+    }
 }
 
 } // namespace
