@@ -36,6 +36,7 @@
 #include "companion/Focus.h"
 #include "companion/PickerWidget.h"
 #include "companion/XcbActivations.h"
+#include "crew/Crew.h"
 #include "dictation/Dictation.h"
 #include "dictation/HoldKey.h"
 #include "dictation/ModelTidy.h"
@@ -248,11 +249,26 @@ struct TuloApp::Parts {
     // Activations name an app as its desktop entry does ("Slack", "Firefox Web Browser"), through
     // the front-app tracker's own index of the entries.
     companion::XcbActivations activations{[this](const std::string& cls) { return apps.identityOf(cls).name; }};
+    // Crews: the work ledger on the idle time and the focus timer, the web API beside the update
+    // feed on the user's site (or the developer's stand-in server from TULO_DEV_CREW_API), the
+    // questions in the shared prompt. It only keeps the services it is given until they are made.
+    crew::Crew crew{crew::Crew::Deps{
+        scheduler, defaults, hub, idleTime, focus, buddy, standIns.visits(),
+        [this]() -> std::optional<std::string> {
+            const std::optional<QUrl> feed = updates.feed();
+            if (!feed) return std::nullopt;
+            return feed->toString().toStdString();
+        },
+        qEnvironmentVariableIsEmpty("TULO_DEV_CREW_API")
+            ? std::nullopt
+            : std::optional<std::string>(qEnvironmentVariable("TULO_DEV_CREW_API").toStdString()),
+        &Prompt::ask, [](const std::string& text) { Clipboard::copy(text); },
+        QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
     companion::EdgeGlow edgeGlow{focus, hub, desktop.screens, desktop.x};
     companion::Focus focus{companion::Focus::Deps{hub,
                                                   scheduler,
                                                   defaults,
-                                                  standIns.neighbours().crew,
+                                                  crew,
                                                   standIns.visits(),
                                                   edgeGlow,
                                                   activations,
@@ -563,7 +579,7 @@ struct TuloApp::Parts {
         return services::Neighbours{appShell, context,     keys,   desks,     recipes,  decodeWatch,
                                     clips,   capture,     lens,   watch,     arrivals, intuition,
                                     agents,  explainer,   claude, dictation, buddy,    focus,
-                                    n.crew,  onAir,       awake,  music};
+                                    crew,    onAir,       awake,  music};
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
     std::unique_ptr<QuitSignals> quitSignals; // from launch on

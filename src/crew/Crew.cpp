@@ -19,6 +19,7 @@ constexpr const char* crewSymbol = "person.3.fill";
 constexpr const char* failedSymbol = "wifi.exclamationmark";
 constexpr std::size_t errorLimit = 200;
 constexpr std::size_t titleLimit = 60;
+constexpr std::size_t menuTitleLimit = 40;
 
 std::string newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
@@ -50,6 +51,12 @@ std::vector<std::string> Crew::codes() const {
     for (std::string& code : d_.defaults.texts(codesKey).value_or(std::vector<std::string>{}))
         if (validCode(code)) out.push_back(std::move(code));
     return out;
+}
+
+std::optional<std::string> Crew::boardTitle(const std::string& code) const {
+    for (const Board& b : boards_)
+        if (b.code == code) return oneLine(b.title, menuTitleLimit);
+    return std::nullopt;
 }
 
 std::optional<std::string> Crew::name() const {

@@ -67,6 +67,8 @@ public:
     // services::Crew
     std::vector<std::string> codes() const override;
     std::vector<Board> boards() const override { return boards_; }
+    // The title as the menu shows it: one line, cut to 40 characters.
+    std::optional<std::string> boardTitle(const std::string& code) const override;
     std::optional<std::string> name() const override;
     std::string myID() const override;
     double workedToday() const override { return workedToday_; }

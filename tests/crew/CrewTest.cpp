@@ -236,6 +236,7 @@ TEST_F(CrewClient, JoinCleansTheCodeAndWelcomes) {
     const auto join = base::json::parse(server->seen().at(0).body);
     EXPECT_EQ(base::json::textAt(*join, "code"), "K7QM2P");
     EXPECT_EQ(crew().boards()[0].members.size(), 2u);
+    EXPECT_EQ(crew().boardTitle("K7QM2P"), "Night owls"); // the menu's row
 
     // Joining again asks the server again and keeps one entry.
     clearAlerts();
