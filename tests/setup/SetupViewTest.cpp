@@ -127,6 +127,9 @@ TEST_F(SetupView, EachStateShowsItsOwnTrailingElementAndBorder) {
     }
     EXPECT_EQ(in(row(Perm::folders), "allowButton")->property("primary").toBool(), true);
     EXPECT_EQ(in(row(Perm::mic), "settingsButton")->property("primary").toBool(), false);
+    // The footer stays in the window above its bottom margin, however tall the rows are.
+    QQuickItem* footer = in(root.get(), "footer");
+    EXPECT_LE(footer->mapToItem(root.get(), QPointF(0, footer->height())).y(), 560 - 22 + 0.5);
     // The rows stack in order inside the margins.
     double y = -1;
     for (Perm p : allPerms) {
@@ -195,11 +198,14 @@ TEST_F(SetupView, TheReopenNoteShowsOnlyWhileAReopenIsNeeded) {
     EXPECT_FALSE(shown(note));
     click(in(row(Perm::screen), "allowButton"));
     ASSERT_TRUE(shown(note));
-    // Between the rows and the footer.
+    settle();
+    // Under the rows, in view above the footer.
     const double noteTop = note->mapToItem(root.get(), QPointF()).y();
     EXPECT_GT(noteTop,
               row(Perm::folders)->mapToItem(root.get(), QPointF(0, row(Perm::folders)->height())).y());
-    EXPECT_LT(noteTop + note->height(), in(root.get(), "footer")->mapToItem(root.get(), QPointF()).y());
+    EXPECT_LE(noteTop + note->height(), in(root.get(), "footer")->mapToItem(root.get(), QPointF()).y());
+    QQuickItem* scroller = in(root.get(), "scroller");
+    EXPECT_GE(noteTop, scroller->mapToItem(root.get(), QPointF()).y());
     click(in(note, "reopenButton"));
     EXPECT_EQ(relaunches, 1);
 }

@@ -70,73 +70,96 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
-            objectName: "rows"
+        // The rows, the how-to line and the reopen note take the height the header and the footer
+        // leave; where the desktop's fonts make them taller than that, they scroll, so the
+        // footer always stays in the window.
+        Flickable {
+            id: scroller
+            objectName: "scroller"
             Layout.fillWidth: true
-            spacing: 8
-            Repeater {
-                model: view.model.perms
-                SetupRow {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    perm: modelData.id
-                    title: modelData.title
-                    why: modelData.why
-                    symbol: modelData.symbol
-                    permState: view.model.states[modelData.id] ?? "missing"
-                    onAllow: view.model.allow(perm)
-                    onOpenSettings: view.model.openSettings(perm)
-                }
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            // A note or line that comes in under the rows is brought into view.
+            onContentHeightChanged: {
+                if (howTo.visible || reopenNote.visible)
+                    contentY = Math.max(0, contentHeight - height)
             }
-        }
 
-        Text {
-            objectName: "howTo"
-            visible: view.model.howTo !== ""
-            Layout.fillWidth: true
-            text: view.model.howTo
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            color: Look.dim
-            font: UiFont.font(11.5)
-        }
-
-        Rectangle {
-            objectName: "reopenNote"
-            visible: view.model.needsReopen
-            Layout.fillWidth: true
-            Layout.preferredHeight: note.implicitHeight + 20
-            radius: 12
-            color: Look.card
-            RowLayout {
-                id: note
-                anchors.fill: parent
-                anchors.margins: 10
-                spacing: 10
-                Text {
-                    text: Symbols.glyph("arrow.clockwise")
-                    font.family: Symbols.family
-                    font.pixelSize: 14
-                    color: Look.dim
-                }
-                Text {
+            ColumnLayout {
+                id: body
+                width: scroller.width
+                spacing: 16
+                ColumnLayout {
+                    objectName: "rows"
                     Layout.fillWidth: true
-                    text: "Switched on Screen Recording? Tulo needs to reopen to use it."
+                    spacing: 8
+                    Repeater {
+                        model: view.model.perms
+                        SetupRow {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            perm: modelData.id
+                            title: modelData.title
+                            why: modelData.why
+                            symbol: modelData.symbol
+                            permState: view.model.states[modelData.id] ?? "missing"
+                            onAllow: view.model.allow(perm)
+                            onOpenSettings: view.model.openSettings(perm)
+                        }
+                    }
+                }
+
+                Text {
+                    id: howTo
+                    objectName: "howTo"
+                    visible: view.model.howTo !== ""
+                    Layout.fillWidth: true
+                    text: view.model.howTo
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     color: Look.dim
                     font: UiFont.font(11.5)
                 }
-                Pill {
-                    objectName: "reopenButton"
-                    text: "Reopen Tulo"
-                    onClicked: view.model.reopen()
+
+                Rectangle {
+                    id: reopenNote
+                    objectName: "reopenNote"
+                    visible: view.model.needsReopen
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: note.implicitHeight + 20
+                    radius: 12
+                    color: Look.card
+                    RowLayout {
+                        id: note
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        spacing: 10
+                        Text {
+                            text: Symbols.glyph("arrow.clockwise")
+                            font.family: Symbols.family
+                            font.pixelSize: 14
+                            color: Look.dim
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Switched on Screen Recording? Tulo needs to reopen to use it."
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            color: Look.dim
+                            font: UiFont.font(11.5)
+                        }
+                        Pill {
+                            objectName: "reopenButton"
+                            text: "Reopen Tulo"
+                            onClicked: view.model.reopen()
+                        }
+                    }
                 }
             }
-        }
-
-        Item {
-            Layout.fillHeight: true
         }
 
         RowLayout {
