@@ -5,8 +5,8 @@
 #include "shell/Fmt.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace VisitRules {
 
@@ -39,10 +39,16 @@ Seen readSeen(const std::optional<std::string>& stored) {
 }
 
 std::string writeSeen(const Seen& seen) {
-    base::json::Json out = base::json::Json::object();
-    for (const auto& [id, at] : seen)
-        out[id] = at;
-    return base::json::dump(out);
+    // Written by hand: an ordered_json object finds each key by a linear search.
+    std::string out = "{";
+    for (const auto& [id, at] : seen) {
+        if (out.size() > 1) out += ',';
+        base::json::appendQuoted(out, base::text::sanitizeUtf8(id));
+        out += ':';
+        out += std::to_string(at);
+    }
+    out += '}';
+    return out;
 }
 
 std::string oneLine(const std::string& text) {
@@ -63,7 +69,7 @@ std::vector<Visit> notice(const Inputs& in, Seen& seen) {
     }
 
     std::vector<Visit> visits;
-    std::set<std::string> handled;
+    std::unordered_set<std::string> handled;
     for (const services::CrewBoard& board : in.now) {
         std::unordered_map<std::string, const services::CrewMember*> before;
         if (const auto* old = boardWithCode(in.old, board.code))
@@ -72,15 +78,14 @@ std::vector<Visit> notice(const Inputs& in, Seen& seen) {
         for (const services::CrewMember& m : board.members) {
             if (m.id == in.me || !handled.insert(m.id).second) continue;
             const Avatar face = Avatars::orTulo(m.face());
-            const std::string name = oneLine(m.name), buddy = oneLine(m.buddy);
-
             const auto told = seen.find(m.id);
             const bool fresh = told == seen.end() ? m.focusAt > 0 : told->second < m.focusAt;
             if (fresh && in.unixNow - m.focusAt <= focusWindow && m.focusMin > focusLongerThan) {
                 seen[m.id] = m.focusAt;
-                visits.push_back({face,
-                                  name + " just finished " + std::to_string(m.focusMin) + " min of focus!",
-                                  buddy + " came to tell you. Your turn?"});
+                visits.push_back(
+                    {face,
+                     oneLine(m.name) + " just finished " + std::to_string(m.focusMin) + " min of focus!",
+                     oneLine(m.buddy) + " came to tell you. Your turn?"});
                 continue;
             }
 
@@ -88,9 +93,9 @@ std::vector<Visit> notice(const Inputs& in, Seen& seen) {
             const std::int64_t theirs = m.todayNow(in.todayKey);
             if (o != before.end() && myToday >= o->second->todayNow(in.todayKey) && myToday > 0 &&
                 myToday < theirs)
-                visits.push_back(
-                    {face, name + " just passed you!",
-                     Fmt::span(double(theirs) * 60) + " today. " + buddy + " is a little smug about it."});
+                visits.push_back({face, oneLine(m.name) + " just passed you!",
+                                  Fmt::span(double(theirs) * 60) + " today. " + oneLine(m.buddy) +
+                                      " is a little smug about it."});
         }
     }
     return visits;

@@ -14,14 +14,21 @@ Visits::~Visits() = default;
 
 void Visits::notice(const std::vector<services::CrewBoard>& old, const std::vector<services::CrewBoard>& now,
                     const std::string& me) {
-    VisitRules::Seen seen = VisitRules::readSeen(d_.defaults.data(VisitRules::seenKey));
+    // The stored map is read again only when it is not what this service wrote last.
+    const std::optional<std::string> stored = d_.defaults.data(VisitRules::seenKey);
+    if (!stored || *stored != seenBytes_) {
+        seen_ = VisitRules::readSeen(stored);
+        seenBytes_ = stored ? *stored : std::string();
+    }
+    VisitRules::Seen& seen = seen_;
     const base::WallTime at = d_.scheduler.now();
     const std::int64_t unix = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
     const VisitRules::Inputs in{
         old, now, me, unix, services::crewDayKey(at, d_.timeZone), d_.workedToday ? d_.workedToday() : 0.0};
     // The seen map is written before any visit is admitted: a dropped one is not told later.
     const std::vector<Visit> visits = VisitRules::notice(in, seen);
-    d_.defaults.setData(VisitRules::seenKey, VisitRules::writeSeen(seen));
+    seenBytes_ = VisitRules::writeSeen(seen);
+    d_.defaults.setData(VisitRules::seenKey, seenBytes_);
     for (const Visit& v : visits)
         come(v);
 }

@@ -94,6 +94,8 @@ private:
     std::deque<Visit> queue_;
     std::vector<base::WallTime> recent_;
     base::Timer follow_;
+    VisitRules::Seen seen_;
+    std::string seenBytes_; // what seen_ was read from or written as
 };
 
 } // namespace companion

@@ -4,6 +4,7 @@
 
 #include "base/Defaults.h"
 #include "base/ManualScheduler.h"
+#include "companion/VisitFigure.h"
 #include "companion/VisitRules.h"
 #include "companion/VisitWalk.h"
 #include "island/FakeNeighbours.h"
@@ -360,4 +361,20 @@ TEST_F(VisitsTest, WithoutAMainScreenNothingIsDrawnButTheVisitStillRunsItsCourse
     EXPECT_EQ(pops(), 1u);
     clock.advance(7.7);
     EXPECT_FALSE(visits->showing());
+}
+
+TEST(VisitFigure, TurnsItsPictureClockwiseAboutThePivot) {
+    QImage image(21, 21, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 9; y <= 11; ++y)
+        for (int x = 15; x <= 17; ++x)
+            image.setPixel(x, y, qRgba(255, 0, 0, 255)); // right of the pivot
+    const QPointF pivot(10.5, 10.5);
+    EXPECT_EQ(VisitFigure::turned(image, 0, pivot), image);
+    const QImage quarter = VisitFigure::turned(image, 90, pivot);
+    EXPECT_EQ(qAlpha(quarter.pixel(10, 16)), 255) << "below the pivot on screen";
+    EXPECT_EQ(qAlpha(quarter.pixel(16, 10)), 0);
+    EXPECT_EQ(qAlpha(quarter.pixel(4, 10)), 0);
+    const QImage back = VisitFigure::turned(image, -90, pivot);
+    EXPECT_EQ(qAlpha(back.pixel(10, 4)), 255) << "above it when turned the other way";
 }

@@ -17,20 +17,15 @@ Item {
     VisitFigure {
         id: figure
         objectName: "visitFigure"
-        width: implicitWidth
-        height: implicitHeight
+        width: side
+        height: side
         x: pose.x - width / 2
         y: pose.y - height / 2
         avatar: walker.visits.avatar
         size: 30
-        bass: pose.pulse
+        pulse: pose.pulse
         blink: false
-        // Turned about the bottom of the face's 42 x 40 frame.
-        transform: Rotation {
-            origin.x: figure.width / 2
-            origin.y: figure.height / 2 + 20
-            angle: pose.tilt
-        }
+        tilt: pose.tilt
     }
 
     VisitBubble {
