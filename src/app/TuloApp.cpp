@@ -32,9 +32,12 @@
 #include "capture/Watch.h"
 #include "companion/Buddy.h"
 #include "companion/BuddyCardModel.h"
+#include "companion/CrewCardModel.h"
 #include "companion/EdgeGlow.h"
 #include "companion/Focus.h"
 #include "companion/PickerWidget.h"
+#include "companion/VisitPanel.h"
+#include "companion/Visits.h"
 #include "companion/XcbActivations.h"
 #include "crew/Crew.h"
 #include "dictation/Dictation.h"
@@ -249,11 +252,17 @@ struct TuloApp::Parts {
     // Activations name an app as its desktop entry does ("Slack", "Firefox Web Browser"), through
     // the front-app tracker's own index of the entries.
     companion::XcbActivations activations{[this](const std::string& cls) { return apps.identityOf(cls).name; }};
+    // Friends' visits and the victory lap, in a strip under the top bar of the main screen; they
+    // keep the camera watch, the buddy and the crew until a visit comes.
+    companion::Visits visits{companion::Visits::Deps{scheduler, defaults, sounds, desktop.screens, onAir, buddy,
+                                                     [this] { return crew.workedToday(); },
+                                                     QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
+    companion::VisitPanel visitPanel{visits, desktop.x, scheduler};
     // Crews: the work ledger on the idle time and the focus timer, the web API beside the update
     // feed on the user's site (or the developer's stand-in server from TULO_DEV_CREW_API), the
     // questions in the shared prompt. It only keeps the services it is given until they are made.
     crew::Crew crew{crew::Crew::Deps{
-        scheduler, defaults, hub, idleTime, focus, buddy, standIns.visits(),
+        scheduler, defaults, hub, idleTime, focus, buddy, visits,
         [this]() -> std::optional<std::string> {
             const std::optional<QUrl> feed = updates.feed();
             if (!feed) return std::nullopt;
@@ -269,7 +278,7 @@ struct TuloApp::Parts {
                                                   scheduler,
                                                   defaults,
                                                   crew,
-                                                  standIns.visits(),
+                                                  visits,
                                                   edgeGlow,
                                                   activations,
                                                   {},
@@ -569,6 +578,8 @@ struct TuloApp::Parts {
     // The card that lines the island up with another app's pill, shown from the menu.
     FitCalibration fit{FitCalibration::Deps{hub, defaults, haptics, desktop.screens, desktop.x}};
     companion::BuddyCardModel buddyCard{buddy, hub, focus};
+    companion::CrewCardModel crewCard{neighbours.crew, hub, scheduler,
+                                      QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()};
     ShellMenu shellMenu{hub, neighbours, scheduler, defaults, [this] { fit.show(); }};
     AppDelegate delegate{AppDelegate::Parts{
         hub, engine, neighbours, scheduler, defaults,
@@ -613,6 +624,8 @@ TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>(
     music::Music::setShared(&p_->music);
     PanelSlots::instance().setBuddy(&p_->buddyCard,
                                     QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Companion/BuddyCard.qml")));
+    PanelSlots::instance().setCrew(&p_->crewCard, QUrl(QStringLiteral("qrc:/qt/qml/Tulo/Companion/CrewCard.qml")));
+    p_->visits.setStrip(&p_->visitPanel);
     BuddyEye::setRestingMoodSource([buddy = &p_->buddy] { return buddy->restingMood(); });
     Hub::setShared(&p_->hub);
     Engine::setShared(&p_->engine);
@@ -634,6 +647,8 @@ TuloApp::~TuloApp() {
     PanelSlots::instance().setMusic(nullptr, {});
     music::Music::setShared(nullptr);
     PanelSlots::instance().setBuddy(nullptr, {});
+    PanelSlots::instance().setCrew(nullptr, {});
+    p_->visits.setStrip(nullptr);
     BuddyEye::setRestingMoodSource({});
     Store::setSharedSaveFailed({});
     p_->island.reset();

@@ -220,10 +220,6 @@ struct StandInCrew final : Crew {
     void focusFinished(int) override {}
 };
 
-struct StandInVisits final : Visits {
-    void victoryLap(int) override {}
-};
-
 struct StandInOnAir final : OnAir {
     const Voice& v;
     explicit StandInOnAir(const Voice& v) : v(v) {}
@@ -279,7 +275,6 @@ struct StandIns::Parts {
     StandInAwake awake{voice};
     StandInMusic music;
     StandInBrowsers browsers;
-    StandInVisits visits;
 };
 
 StandIns::StandIns() : parts_(std::make_unique<Parts>()) {
@@ -294,10 +289,6 @@ StandIns::~StandIns() = default;
 
 Browsers& StandIns::browsers() {
     return parts_->browsers;
-}
-
-Visits& StandIns::visits() {
-    return parts_->visits;
 }
 
 void StandIns::attach(Hub& hub) {

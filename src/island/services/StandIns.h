@@ -22,8 +22,6 @@ public:
     const Neighbours& neighbours() const { return *neighbours_; }
     // Not part of the bundle the hub calls: capture asks it for the front page.
     Browsers& browsers();
-    // Nor is it: the focus timer sends the buddy on its victory lap.
-    Visits& visits();
 
     struct Parts;
 
