@@ -28,7 +28,8 @@ struct Scripted {
 
 void json(httplib::Response& res, int status, const Json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    // With a charset the library sends it as it is: its brotli pass costs tens of milliseconds.
+    res.set_content(body.dump(), "application/json; charset=utf-8");
 }
 
 } // namespace
@@ -245,6 +246,8 @@ CrewServer::CrewServer() : impl_(std::make_unique<Impl>()), server_(std::make_un
             return;
         }
     };
+    // Replies go out whole at once, as a web server's do, not held back for the client's ack.
+    server_->set_tcp_nodelay(true);
     server_->Post(".*", handle);
     server_->Get(".*", handle);
     port_ = server_->bind_to_any_port("127.0.0.1");

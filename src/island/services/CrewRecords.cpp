@@ -15,21 +15,48 @@ std::string CrewMember::face() const {
     return "tulo";
 }
 
-std::string crewDayKey(base::WallTime now, const std::string& zone) {
+namespace {
+
+// One formatter per thread, made again whenever the zone asked for (or the system's, for an
+// empty one) is another than last time: the work ledger asks every second.
+struct DayFormat {
+    std::string asked;
+    icu::UnicodeString zoneID;
+    std::unique_ptr<icu::SimpleDateFormat> format;
+};
+
+icu::SimpleDateFormat* dayFormat(const std::string& zone) {
+    thread_local DayFormat cached;
+    if (cached.format && !zone.empty() && cached.asked == zone) return cached.format.get();
+    std::unique_ptr<icu::TimeZone> tz(
+        zone.empty() ? icu::TimeZone::createDefault()
+                     : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    icu::UnicodeString id;
+    tz->getID(id);
+    if (cached.format && cached.zoneID == id) return cached.format.get();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale posix("en_US_POSIX");
-    icu::SimpleDateFormat format(icu::UnicodeString("yyyy-MM-dd"), posix, status);
-    if (U_FAILURE(status)) return {};
+    auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString("yyyy-MM-dd"), posix, status);
+    if (U_FAILURE(status)) return nullptr;
     // The calendar owns the zone, and the formatter the calendar, once adopted.
-    icu::TimeZone* tz = zone.empty() ? icu::TimeZone::createDefault()
-                                     : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone));
-    auto calendar = std::make_unique<icu::GregorianCalendar>(tz, posix, status);
-    if (U_FAILURE(status)) return {};
-    format.adoptCalendar(calendar.release());
+    auto calendar = std::make_unique<icu::GregorianCalendar>(tz.release(), posix, status);
+    if (U_FAILURE(status)) return nullptr;
+    format->adoptCalendar(calendar.release());
+    cached.asked = zone;
+    cached.zoneID = id;
+    cached.format = std::move(format);
+    return cached.format.get();
+}
+
+} // namespace
+
+std::string crewDayKey(base::WallTime now, const std::string& zone) {
+    icu::SimpleDateFormat* format = dayFormat(zone);
+    if (!format) return {};
     const double millis = static_cast<double>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
     icu::UnicodeString out;
-    format.format(millis, out);
+    format->format(millis, out);
     std::string text;
     out.toUTF8String(text);
     return text;
