@@ -31,10 +31,17 @@ struct CountingVisits final : services::Visits {
 std::string report(int i) {
     char id[9];
     std::snprintf(id, sizeof id, "M%07d", i);
-    return std::string(R"({"id":")") + id + R"(","name":"Member )" + std::to_string(i) +
-           R"(","avatar":"jax","buddy":"Pip","today":)" + std::to_string(i) +
-           R"(,"week":300,"streak":4,"day":"2026-03-10","focusAt":1773140000,"focusMin":25,"seen":)" +
-           std::to_string(i) + "}";
+    // Built by appending: gcc -O3 mistakes a chain of + on literals for an overlapping copy.
+    std::string out = R"({"id":")";
+    out += id;
+    out += R"(","name":"Member )";
+    out += std::to_string(i);
+    out += R"(","avatar":"jax","buddy":"Pip","today":)";
+    out += std::to_string(i);
+    out += R"(,"week":300,"streak":4,"day":"2026-03-10","focusAt":1773140000,"focusMin":25,"seen":)";
+    out += std::to_string(i);
+    out += "}";
+    return out;
 }
 
 struct Rig {
@@ -96,8 +103,10 @@ BENCHMARK(BM_CrewSyncThreeBoardsOfFifty)->Unit(benchmark::kMillisecond);
 
 void BM_CrewReadBoardOfFifty(benchmark::State& state) {
     std::string body = R"({"code":"AAAAAA","title":"Night owls","members":[)";
-    for (int i = 0; i < 50; ++i)
-        body += (i ? "," : "") + report(i);
+    for (int i = 0; i < 50; ++i) {
+        if (i > 0) body += ",";
+        body += report(i);
+    }
     body += "]}";
     for (auto _ : state) {
         auto board = crew::readBoard(body);
