@@ -22,12 +22,6 @@ bool Cooldowns::may(const std::string& key, int minutes, base::WallTime now) {
     return true;
 }
 
-std::optional<base::WallTime> Cooldowns::last(const std::string& key) const {
-    const auto it = last_.find(key);
-    if (it == last_.end()) return std::nullopt;
-    return it->second;
-}
-
 std::size_t Switches::add(base::WallTime now) {
     times_.push_back(now);
     const auto window = std::chrono::duration<double>(switchWindow);

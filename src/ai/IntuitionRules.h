@@ -57,7 +57,6 @@ class Cooldowns {
 public:
     // True, recording `now`, unless an offer under `key` was allowed less than `minutes` ago.
     bool may(const std::string& key, int minutes, base::WallTime now);
-    std::optional<base::WallTime> last(const std::string& key) const;
 
 private:
     std::unordered_map<std::string, base::WallTime> last_;
