@@ -267,3 +267,20 @@ TEST_F(VisitDesktop, AVisitMidWayShowsTheFigureUnderItsBubbleOverTheDesktop) {
     // The figure at the centre, 64 points down: not the desktop's colour.
     EXPECT_FALSE(near(shot.pixelColor(960, 64), desktop));
 }
+
+TEST_F(VisitDesktop, ABubbleIsNeverWiderThanTheStripAndItsLongLineEndsInAnEllipsis) {
+    fakes.buddy.nameValue = std::string(400, 'M');
+    visits->victoryLap(25);
+    ASSERT_TRUE(waitFor([&] { return panel->window()->isExposed(); }));
+    clock.advance(3.0);
+    settle(100);
+    QQuickItem* root = panel->window()->rootObject();
+    auto* bubble = root->findChild<QQuickItem*>("visitBubble");
+    auto* sub = root->findChild<QQuickItem*>("bubbleSub");
+    ASSERT_TRUE(bubble && sub);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_LE(bubble->width(), 1920);
+    EXPECT_GE(bubble->x(), 0);
+    EXPECT_TRUE(sub->property("truncated").toBool());
+    EXPECT_FALSE(root->findChild<QQuickItem*>("bubbleLine")->property("truncated").toBool());
+}
