@@ -271,8 +271,17 @@ TEST_F(CrewClient, CancellingTheNameEndsQuietlyAndWithoutASiteNothingIsSent) {
     EXPECT_FALSE(hub().alert());
 
     named();
+    // Plain http carries the token only to a loopback server.
+    apiOverride = "http://me.example/api";
+    crewPtr.reset();
+    EXPECT_FALSE(crew().api());
     apiOverride.reset();
-    feed = "http://me.example/releases/feed.json"; // plain http to a real host carries no token
+    feed = "http://127.0.0.1:9/releases/feed.json"; // a loopback feed alone is not enough
+    crewPtr.reset();
+    EXPECT_FALSE(crew().api());
+    feed = "https://me.example/releases/feed.json";
+    EXPECT_EQ(crew().api(), "https://me.example/releases/api");
+    feed = "http://me.example/releases/feed.json";
     crewPtr.reset();
     crew().create();
     EXPECT_EQ(title(), "Crews need your Tulo site");
@@ -309,6 +318,7 @@ TEST_F(CrewClient, CreateRepliesJudgedByTheirBody) {
         {"200 with only error", Fault::onlyError, false, "The crew is full."},
         {"403 with error", Fault::refused, false, "Not allowed."},
         {"code null", Fault::nullCode, false, fixed},
+        {"a code that is no crew code", Fault::badCode, false, fixed},
         {"ok a string", Fault::okString, false, fixed},
         {"html", Fault::html, false, fixed},
         {"empty", Fault::empty, false, fixed},

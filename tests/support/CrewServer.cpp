@@ -212,6 +212,8 @@ CrewServer::CrewServer() : impl_(std::make_unique<Impl>()), server_(std::make_un
                 json(res, 500, Json{{"code", code}});
             else if (fault == Fault::okString)
                 json(res, 200, Json{{"ok", "yes"}, {"code", code}});
+            else if (fault == Fault::badCode)
+                json(res, 200, Json{{"ok", true}, {"code", "../me"}});
             else
                 json(res, okStatus, Json{{"ok", true}, {"code", code}, {"title", title}});
             return;

@@ -49,6 +49,7 @@ enum class Fault {
     slow,          // the usual answer after `slowFor`
     huge,          // 200 and 2 MB of valid JSON
     refused,       // status 403 with `error` (a refusal as servers send it)
+    badCode,       // 200 and a `code` that is no crew code ("../me")
 };
 
 class CrewServer {
