@@ -13,7 +13,8 @@ namespace RenderBackend {
 bool wantsSoftware(const char* quickBackend, const char* rhiBackend,
                    const std::vector<std::string>& driEntries);
 
-// Reads the environment and /dev/dri and sets the renderer for the windows to come.
+// Reads the environment and /dev/dri and sets the renderer for the windows to come, which draw a
+// frame as soon as it is asked for.
 void choose();
 
 } // namespace RenderBackend
