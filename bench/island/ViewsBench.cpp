@@ -32,14 +32,17 @@ QGuiApplication& app() {
 void eyeFrame(benchmark::State& state, Mood mood, bool isRight) {
     app();
     QImage target(32, 32, QImage::Format_ARGB32_Premultiplied);
-    QImage scratch;
+    BuddyEye::Glow glow;
     double t = 1000;
+    int frame = 0;
     for (auto _ : state) {
         target.fill(Qt::transparent);
         QPainter p(&target);
         t += 1.0 / 24;
-        BuddyEye::paintEye(p, QPointF(16, 16), EyeModel::drawing(mood, false, {1.3, -0.8}, t, isRight),
-                           QColor(0xC6, 0xB6, 0xFF), scratch);
+        // The pupil moves a quarter point each frame, as it does while the pointer moves.
+        const EyeModel::Look look{1.3 + 0.25 * (frame++ % 4), -0.8};
+        BuddyEye::paintEye(p, QPointF(16, 16), EyeModel::drawing(mood, false, look, t, isRight),
+                           QColor(0xC6, 0xB6, 0xFF), glow);
         benchmark::DoNotOptimize(target.constBits());
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +20,21 @@ Mood toMood(int v) {
 // antialiased at that offset); skip such frames.
 EyeModel::Look settle(EyeModel::Look l) {
     return {std::round(l.width * 4) / 4, std::round(l.height * 4) / 4};
+}
+
+// While the pointer moves, a pupil is redrawn once it has moved half a point: its next steps
+// follow within a frame or two, and the frame that finds the pointer resting draws it exactly.
+constexpr double movingStep = 0.5;
+
+bool onlyPupilMovedLess(const EyeModel::Drawing& a, const EyeModel::Drawing& b, double step) {
+    if (!a.pupil || !b.pupil) return false;
+    if (std::abs(a.pupil->cx - b.pupil->cx) >= step || std::abs(a.pupil->cy - b.pupil->cy) >= step)
+        return false;
+    EyeModel::Drawing x = a;
+    EyeModel::Drawing y = b;
+    x.pupil.reset();
+    y.pupil.reset();
+    return x == y && a.pupil->size == b.pupil->size;
 }
 
 void drawShape(QPainter& p, QPointF c, const EyeModel::Drawing& d, const QColor& tint) {
@@ -57,6 +73,21 @@ void drawShape(QPainter& p, QPointF c, const EyeModel::Drawing& d, const QColor&
         p.drawText(box, Qt::AlignCenter, QStringLiteral("z"));
         p.setPen(Qt::NoPen);
     }
+}
+
+// The shape that casts the glow: the drawing without a pupil that lies within the white of the
+// eye (a quarter point over its edge still counts, as the calm eye's does when it looks far
+// aside; the tired eye's pupil hangs below the white and casts its own).
+EyeModel::Drawing glowShape(EyeModel::Drawing d) {
+    if (!d.pupil || !d.eye) return d;
+    const EyeModel::Capsule& e = *d.eye;
+    const double r = std::min(e.width, e.height) / 2;
+    const double hx = e.width / 2 - r;
+    const double hy = e.height / 2 - r;
+    const double dx = d.pupil->cx - std::clamp(d.pupil->cx, e.cx - hx, e.cx + hx);
+    const double dy = d.pupil->cy - std::clamp(d.pupil->cy, e.cy - hy, e.cy + hy);
+    if (std::hypot(dx, dy) + d.pupil->size / 2 <= r + 0.25) d.pupil.reset();
+    return d;
 }
 
 std::function<std::optional<Mood>()>& restingSource() {
@@ -127,6 +158,7 @@ void BuddyEye::onFrame() {
     if (const std::optional<double> t = EyeModel::nextChange(shown_, s, isRight())) c.wakeAt(*t);
     if (const std::optional<double> t = EyeModel::fallsAsleepAt(mood_, c.idleSeconds(), s)) c.wakeAt(*t);
     if (painted_ && next == drawing_) return;
+    if (painted_ && c.pointerMoving() && onlyPupilMovedLess(next, drawing_, movingStep)) return;
     drawing_ = next;
     painted_ = true;
     ++changes_;
@@ -144,44 +176,53 @@ void BuddyEye::refresh() {
 
 void BuddyEye::paint(QPainter* painter) {
     ++repaints_;
-    paintEye(*painter, boundingRect().center(), drawing_, tint_, scratch_);
+    paintEye(*painter, boundingRect().center(), drawing_, tint_, glow_);
 }
 
 void BuddyEye::paintEye(QPainter& painter, QPointF centre, const EyeModel::Drawing& drawing,
-                        const QColor& tint, QImage& scratch) {
+                        const QColor& tint, Glow& glow) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    // The glow: the eye's own shape as a mask, blurred, then filled with the tint.
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const double margin = 1.5 * EyeModel::glowRadius;
     const QRectF area(centre.x() - 14 - margin, centre.y() - 14 - margin, 28 + 2 * margin, 28 + 2 * margin);
-    const QSize px((area.size() * dpr).toSize());
-    thread_local QImage mask;
-    if (mask.size() != px) mask = QImage(px, QImage::Format_Alpha8);
-    mask.setDevicePixelRatio(dpr);
-    mask.fill(0);
-    {
-        QPainter g(&mask);
-        g.setRenderHint(QPainter::Antialiasing, true);
-        g.translate(-area.topLeft());
-        drawShape(g, centre, drawing, tint);
-    }
-    // The shadow's radius reads as the glow's reach: about two standard deviations.
-    BoxBlur::blur(mask, EyeModel::glowRadius / 2 * dpr);
-    if (scratch.size() != px || scratch.format() != QImage::Format_ARGB32_Premultiplied)
-        scratch = QImage(px, QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(dpr);
+    const EyeModel::Drawing shape = glowShape(drawing);
     const QRgb t = tint.rgba();
-    const int alpha = static_cast<int>(std::lround(qAlpha(t) * EyeModel::glowOpacity));
-    for (int y = 0; y < px.height(); ++y) {
-        const uchar* m = mask.constScanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
-        for (int x = 0; x < px.width(); ++x) {
-            const int a = m[x] * alpha / 255;
-            out[x] = qRgba(qRed(t) * a / 255, qGreen(t) * a / 255, qBlue(t) * a / 255, a);
+    if (glow.image.isNull() || !(glow.shape == shape) || glow.tint != t || glow.centre != centre ||
+        glow.dpr != dpr) {
+        // The glow: the shape as a mask, blurred, then filled with the tint.
+        const QSize px((area.size() * dpr).toSize());
+        thread_local QImage mask;
+        if (mask.size() != px) mask = QImage(px, QImage::Format_Alpha8);
+        mask.setDevicePixelRatio(dpr);
+        mask.fill(0);
+        {
+            QPainter g(&mask);
+            g.setRenderHint(QPainter::Antialiasing, true);
+            g.translate(-area.topLeft());
+            drawShape(g, centre, shape, tint);
         }
+        // The shadow's radius reads as the glow's reach: about two standard deviations.
+        BoxBlur::blur(mask, EyeModel::glowRadius / 2 * dpr);
+        if (glow.image.size() != px || glow.image.format() != QImage::Format_ARGB32_Premultiplied)
+            glow.image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        glow.image.setDevicePixelRatio(dpr);
+        const int alpha = static_cast<int>(std::lround(qAlpha(t) * EyeModel::glowOpacity));
+        for (int y = 0; y < px.height(); ++y) {
+            const uchar* m = mask.constScanLine(y);
+            auto* out = reinterpret_cast<QRgb*>(glow.image.scanLine(y));
+            for (int x = 0; x < px.width(); ++x) {
+                const int a = m[x] * alpha / 255;
+                out[x] = qRgba(qRed(t) * a / 255, qGreen(t) * a / 255, qBlue(t) * a / 255, a);
+            }
+        }
+        glow.shape = shape;
+        glow.tint = t;
+        glow.centre = centre;
+        glow.dpr = dpr;
+        ++glow.casts;
     }
-    painter.drawImage(area.topLeft(), scratch);
+    painter.drawImage(area.topLeft(), glow.image);
     drawShape(painter, centre, drawing, tint);
 }
 

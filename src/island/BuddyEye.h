@@ -3,7 +3,8 @@
 // user is away and shows the buddy's mood, glowing in the accent colour. Both eyes share one
 // on-demand frame clock, woken by pointer motion, a change of the moods and the times at which
 // an eye changes by itself (its blinks, the sleepy "z", the user counting as away), so a still
-// pointer costs no frames between blinks; an eye repaints only when its drawing changed.
+// pointer costs no frames between blinks; an eye repaints only when its drawing changed, and
+// while the pointer moves only once the pupil has moved half a point (exactly once it rests).
 #include "island/EyeModel.h"
 #include "island/FrameClock.h"
 
@@ -68,9 +69,21 @@ public:
 
     void paint(QPainter* painter) override;
 
-    // Draws one eye centred at `centre` with its glow; `scratch` holds the glow between calls.
+    // An eye's glow, kept between frames: it is cast by the white of the eye (the pupil inside
+    // it adds nothing), so it is blurred afresh only when that shape, the tint or the place
+    // changes, not at every move of the pupil.
+    struct Glow {
+        EyeModel::Drawing shape;
+        QRgb tint = 0;
+        QPointF centre;
+        qreal dpr = 0;
+        QImage image;
+        long long casts = 0; // how often the glow was blurred afresh
+    };
+
+    // Draws one eye centred at `centre` with its glow, reusing `glow` where it still holds.
     static void paintEye(QPainter& painter, QPointF centre, const EyeModel::Drawing& drawing,
-                         const QColor& tint, QImage& scratch);
+                         const QColor& tint, Glow& glow);
 
 signals:
     void hubChanged();
@@ -104,5 +117,5 @@ private:
     bool painted_ = false;
     long long repaints_ = 0;
     long long changes_ = 0;
-    QImage scratch_;
+    Glow glow_;
 };

@@ -134,6 +134,7 @@ void FrameClock::tick() {
     // Reported motion, or a pointer that moved since the last frame, is the user's input.
     const bool moved = moved_ || (following_ && pointer_ != before);
     moved_ = false;
+    pointerMoving_ = moved;
     if (idleTime_) idle_ = moved ? std::optional<double>(0.0) : idleTime_->secondsSinceInput();
     // While the pointer moves, the frames follow it on their own, with no motion reports to
     // read; once a frame finds it where the last one did, the desktop reports the next move

@@ -41,6 +41,8 @@ public:
     // Pointer in screen points (origin at the bottom left of the primary screen, y up), when known.
     std::optional<QPointF> pointer() const { return pointer_; }
     std::optional<double> idleSeconds() const { return idle_; }
+    // Whether the last frame found the pointer moving (reported, or moved since the frame before).
+    bool pointerMoving() const { return pointerMoving_; }
     long long frames() const { return frames_; }
 
     void setPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
@@ -99,7 +101,8 @@ private:
     PointerSource pointerSource_;
     platform::IdleTime* idleTime_ = nullptr;
     platform::PointerMonitor* monitor_ = nullptr;
-    bool moved_ = false;       // motion reported since the last frame
+    bool moved_ = false; // motion reported since the last frame
+    bool pointerMoving_ = false;
     bool following_ = false;   // frames follow a moving pointer without motion reports
     std::uint64_t repeat_ = 0; // their steady timer
 };

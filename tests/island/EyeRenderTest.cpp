@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@ const QColor tint(255, 40, 40);
 QImage render(Mood mood, bool blink, EyeModel::Look look = {}, bool isRight = false, double t = 0) {
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QImage scratch;
+    BuddyEye::Glow glow;
     QPainter p(&image);
-    BuddyEye::paintEye(p, QPointF(20, 20), EyeModel::drawing(mood, blink, look, t, isRight), tint, scratch);
+    BuddyEye::paintEye(p, QPointF(20, 20), EyeModel::drawing(mood, blink, look, t, isRight), tint, glow);
     return image;
 }
 
@@ -110,6 +111,47 @@ TEST(EyeRenderTest, TiredEyeLooksLowUnderALid) {
     EXPECT_TRUE(black(tired, 21, 23.2)); // pupil low and half the gaze sideways, whatever the look height
     EXPECT_TRUE(white(tired, 17, 21));
     EXPECT_FALSE(white(tired, 20, 15));
+}
+
+TEST(EyeRenderTest, AKeptGlowDrawsWhatAFreshOneDrawsAndIsCastOnlyWhenTheWhiteChanges) {
+    struct Frame {
+        Mood mood;
+        bool blink;
+        EyeModel::Look look;
+        QColor tint;
+        bool recast; // the white of the eye, the tint or the pupil's own glow changed
+    };
+    const QColor other(40, 200, 90);
+    const std::vector<Frame> frames = {
+        {Mood::calm, false, {0, 0}, tint, true},
+        {Mood::calm, false, {2.6, 0}, tint, false},
+        {Mood::calm, false, {-1.5, 2.4}, tint, false},
+        {Mood::calm, true, {-1.5, 2.4}, tint, true},
+        {Mood::calm, false, {-1.5, 2.4}, tint, true},
+        {Mood::calm, false, {-1.5, 2.4}, other, true},
+        {Mood::surprised, false, {2.6, -2.4}, other, true},
+        {Mood::surprised, false, {0, 1}, other, false},
+        {Mood::tired, false, {2, 0}, other, true},
+        {Mood::tired, false, {-2, 0}, other, true},
+        {Mood::happy, false, {1, 1}, other, true},
+    };
+    BuddyEye::Glow kept;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        const EyeModel::Drawing d = EyeModel::drawing(f.mood, f.blink, f.look, 0, false);
+        auto paint = [&](BuddyEye::Glow& glow) {
+            QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            BuddyEye::paintEye(p, QPointF(20, 20), d, f.tint, glow);
+            return image;
+        };
+        const long long before = kept.casts;
+        const QImage withKept = paint(kept);
+        BuddyEye::Glow fresh;
+        EXPECT_EQ(withKept, paint(fresh)) << "frame " << i;
+        EXPECT_EQ(kept.casts - before, f.recast ? 1 : 0) << "frame " << i;
+    }
 }
 
 namespace {
@@ -239,6 +281,31 @@ TEST(EyeClockTest, PointerMotionWakesTheClockAtMostOncePerFrame) {
     ASSERT_TRUE(rig.right.drawing().pupil);
     EXPECT_NEAR(rig.right.drawing().pupil->cx, 0.8 * 1.3, 0.1);
     EXPECT_NEAR(rig.right.drawing().pupil->cy, 0, 1e-9);
+}
+
+TEST(EyeClockTest, AMovingPointerRedrawsThePupilInHalfPointStepsAndARestingOneExactly) {
+    EyeRig rig;
+    rig.ticks.advance(rig.untilPhase(0.3));
+    // The right eye's point is (1075, 1061). A pointer moving right on its level turns the look
+    // by 0.25 a frame, the drawn pupil by 0.2: every frame shows a change.
+    rig.moveTo(QPointF(1075, 1061));
+    rig.ticks.advance(0.1);
+    const long long before = rig.right.changes();
+    for (int i = 1; i <= 12; ++i) {
+        rig.moveTo(QPointF(1075 + 25 * i, 1061));
+        rig.ticks.advance(1.0 / 24);
+        ASSERT_TRUE(rig.right.drawing().pupil);
+        // The look is 25 i / 100 points, up to the full reach of 2.6 (drawn as 2.5, in quarters).
+        const double exact = 0.8 * std::min(0.25 * i, 2.5);
+        EXPECT_LT(std::abs(rig.right.drawing().pupil->cx - exact), 0.5 + 1e-9) << "frame " << i;
+    }
+    const long long moving = rig.right.changes() - before;
+    EXPECT_GE(moving, 3);
+    EXPECT_LE(moving, 6) << "half as many repaints as frames, or fewer";
+    // The frame that finds the pointer resting draws the pupil where it belongs.
+    rig.ticks.advance(0.2);
+    ASSERT_TRUE(rig.right.drawing().pupil);
+    EXPECT_NEAR(rig.right.drawing().pupil->cx, 0.8 * 2.5, 1e-9);
 }
 
 TEST(EyeClockTest, EyesFallAsleepWhenTheUserHasBeenAwayAndWakeOnInput) {
