@@ -376,10 +376,9 @@ void XcbDesktop::setShape(WindowId window, const std::vector<PixelRect>& input, 
 
 bool XcbDesktop::compositing() const {
     if (!c_) return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber_);
-    const auto a = atom(name.c_str());
-    if (!a) return false;
-    Reply r(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, a), nullptr));
+    if (!compositorAtom_) compositorAtom_ = atom(("_NET_WM_CM_S" + std::to_string(screenNumber_)).c_str());
+    if (!compositorAtom_) return false;
+    Reply r(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, compositorAtom_), nullptr));
     return r && r->owner != XCB_WINDOW_NONE;
 }
 

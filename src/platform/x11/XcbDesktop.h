@@ -82,6 +82,7 @@ private:
     bool keysSelected_ = false;
     _XCBKeySymbols* keySymbols_ = nullptr;
     unsigned activeAtom_ = 0;
+    mutable unsigned compositorAtom_ = 0; // asked once: the island asks about the compositor every second
     unsigned lastActive_ = 0;
     int dragCount_ = 0;
     std::map<WindowId, int> levels_;
