@@ -209,6 +209,15 @@ TEST_F(TrayView, ReadTextShowsReadingThenTheTextAsPlainText) {
     EXPECT_EQ(text->property("textFormat").toInt(), 0) << "TextEdit.PlainText";
     EXPECT_TRUE(text->property("selectByMouse").toBool());
     EXPECT_FALSE(byName(root.get(), "sheetButton_read"));
+    EXPECT_FALSE(shown(byName(root.get(), "lensScrollBar"))) << "one line fits";
+
+    // A long text scrolls within the box, which keeps its height.
+    hub().setLensText(std::string(40, 'x') + std::string(30, '\n') + "end");
+    QQuickItem* box = byName(root.get(), "lensResult");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->height(), 64 + 16);
+    EXPECT_GT(text->height(), 64);
+    EXPECT_TRUE(shown(byName(root.get(), "lensScrollBar")));
 }
 
 TEST_F(TrayView, APictureTileShowsItsSymbolUntilThePictureArrives) {
