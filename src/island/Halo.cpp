@@ -66,9 +66,11 @@ void Halo::updateHold() {
         QObject::disconnect(frameConnection_);
         hold_.reset();
         frame_ = HaloModel::frame(false, 0, speed_, clock().time());
-        // One last paint clears what was drawn; then nothing until the halo wakes.
+        // One last paint clears what was drawn; then nothing until the halo wakes, and the
+        // renderer holds nothing meanwhile.
         if (shownVisible_) update();
         shownVisible_ = false;
+        renderer_.release();
     }
 }
 

@@ -58,6 +58,20 @@ QRgb HaloRenderer::colorAt(double degreesClockwise, double startAngle, const QLi
     return table_[static_cast<std::size_t>(std::min(steps - 1, static_cast<int>(t * steps)))];
 }
 
+void HaloRenderer::release() {
+    cache_ = {};
+    next_ = 0;
+    drawn_ = 0;
+    frame_ = QImage();
+}
+
+std::size_t HaloRenderer::heldBytes() const {
+    std::size_t n = static_cast<std::size_t>(frame_.sizeInBytes());
+    for (const Masks& m : cache_)
+        n += m.pixels.capacity() * sizeof(Pixel);
+    return n;
+}
+
 const HaloRenderer::Masks& HaloRenderer::masksFor(const Shape& shape, const QRectF& clip, int bucket,
                                                   qreal dpr) {
     for (const Masks& m : cache_)

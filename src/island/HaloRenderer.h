@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     QRgb colorAt(double degreesClockwise, double startAngle, const QList<QColor>& colors);
 
     int maskBuilds() const { return builds_; }
+
+    // Lets the masks and the frame image go while the halo sleeps (about a megabyte around the
+    // island); the next frame builds them again.
+    void release();
+    std::size_t heldBytes() const;
 
 private:
     struct Pixel {

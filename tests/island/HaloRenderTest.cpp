@@ -137,6 +137,22 @@ TEST(HaloRenderTest, MasksAreBuiltOncePerOutlineAndLevel) {
     EXPECT_EQ(renderer.maskBuilds(), 3);
 }
 
+TEST(HaloRenderTest, ReleasedMasksAreBuiltAgainForTheSameFrame) {
+    HaloRenderer renderer;
+    auto draw = [&] {
+        QImage image = blank();
+        QPainter p(&image);
+        renderer.render(p, {island, 14, 26, 0}, image.rect(), HaloModel::frame(true, 1, 0.6, 0.5), rgb);
+        return image;
+    };
+    const QImage before = draw();
+    EXPECT_GT(renderer.heldBytes(), 0u);
+    renderer.release();
+    EXPECT_EQ(renderer.heldBytes(), 0u);
+    EXPECT_EQ(draw(), before);
+    EXPECT_EQ(renderer.maskBuilds(), 2);
+}
+
 TEST(HaloRenderTest, SweepGrowsFromTheMiddleOfTheOutline) {
     const QPainterPath outline = Halo::outlineFor(island, 6, 14, 0);
     const double total = outline.length();
