@@ -80,7 +80,7 @@
 #include "platform/x11/ReadingModule.h"
 #include "platform/x11/ScreenSaverIdleTime.h"
 #include "platform/x11/ScreenSaverPresence.h"
-#include "platform/x11/SphinxRecognizer.h"
+#include "platform/x11/SpeechModule.h"
 #include "platform/x11/AtspiSecureInput.h"
 #include "platform/x11/XTestKeySender.h"
 #include "platform/x11/XcbApps.h"
@@ -308,7 +308,8 @@ struct TuloApp::Parts {
     // microphone through PulseAudio and pocketsphinx on a worker; the text goes to the window
     // that was in front when the take began. No permission prompt exists here.
     platform::PulseCapture microphone;
-    platform::SphinxRecognizer speech;
+    platform::SpeechModule speechModule{platform::SpeechModule::defaultPaths()};
+    platform::LoadedSpeechRecognizer speech{speechModule};
     platform::AtspiSecureInput secureInput;
     dictation::Dictation dictation{dictation::Dictation::Deps{
         scheduler,

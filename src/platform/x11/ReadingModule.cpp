@@ -1,48 +1,28 @@
 #include "platform/x11/ReadingModule.h"
 
-#include "base/Log.h"
-
-#include <QCoreApplication>
-#include <dlfcn.h>
-
 namespace platform {
 
-ReadingModule::ReadingModule(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+ReadingModule::ReadingModule(std::vector<std::string> paths)
+    : module_(std::move(paths), "the reading module") {}
 
 // The objects go; the module stays mapped (Tesseract's OpenMP runtime does not survive an unload).
 ReadingModule::~ReadingModule() = default;
 
 std::vector<std::string> ReadingModule::defaultPaths() {
-    std::vector<std::string> paths;
-    if (QCoreApplication::instance())
-        paths.push_back(QCoreApplication::applicationDirPath().toStdString() + "/" TULO_READING_MODULE_NAME);
-    paths.emplace_back(TULO_READING_MODULE_PATH);
-    return paths;
+    return LoadedModule::defaultPaths(TULO_READING_MODULE_NAME, TULO_READING_MODULE_PATH);
 }
 
 bool ReadingModule::loaded() const {
-    const std::lock_guard lock(mutex_);
-    return handle_ != nullptr;
+    return module_.loaded();
 }
 
 void ReadingModule::load() {
-    if (tried_) return;
-    tried_ = true;
-    std::string errors;
-    for (const auto& path : paths_) {
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_) break;
-        errors += std::string(" ") + dlerror();
-    }
-    if (!handle_) {
-        base::log("text recognition and PDF reading are not available:" + errors);
-        return;
-    }
-    auto makeRecognizer = reinterpret_cast<MakeTextRecognizer>(dlsym(handle_, makeTextRecognizerSymbol));
-    auto makePdfReader = reinterpret_cast<MakePdfReader>(dlsym(handle_, makePdfReaderSymbol));
+    if (made_) return;
+    made_ = true;
+    auto makeRecognizer = reinterpret_cast<MakeTextRecognizer>(module_.symbol(makeTextRecognizerSymbol));
+    auto makePdfReader = reinterpret_cast<MakePdfReader>(module_.symbol(makePdfReaderSymbol));
     if (makeRecognizer) recognizer_.reset(makeRecognizer());
     if (makePdfReader) pdfReader_.reset(makePdfReader());
-    if (!recognizer_ || !pdfReader_) base::log("the reading module lacks its entry points");
 }
 
 TextRecognizer* ReadingModule::recognizer() {

@@ -4,6 +4,7 @@
 // them from a module of their own the first time a picture or a PDF is read.
 #include "platform/PdfReader.h"
 #include "platform/TextRecognizer.h"
+#include "platform/x11/LoadedModule.h"
 
 #include <memory>
 #include <mutex>
@@ -41,10 +42,9 @@ public:
 private:
     void load();
 
-    std::vector<std::string> paths_;
-    mutable std::mutex mutex_;
-    bool tried_ = false;
-    void* handle_ = nullptr;
+    LoadedModule module_;
+    std::mutex mutex_;
+    bool made_ = false;
     std::unique_ptr<TextRecognizer> recognizer_;
     std::unique_ptr<PdfReader> pdfReader_;
 };

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <pocketsphinx.h>
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -43,11 +42,6 @@ struct SphinxRecognizer::Request final : SpeechRequest, std::enable_shared_from_
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
-
 // The best hypothesis so far; empty when there is none.
 std::string hypothesis(ps_decoder_t* ps) {
     std::int32_t score = 0;
@@ -56,15 +50,6 @@ std::string hypothesis(ps_decoder_t* ps) {
 }
 
 } // namespace
-
-SphinxRecognizer::Model SphinxRecognizer::Model::installed() {
-    const std::string base = "/usr/share/pocketsphinx/model/en-us/";
-    return {base + "en-us", base + "en-us.lm.bin", base + "cmudict-en-us.dict", {}};
-}
-
-bool SphinxRecognizer::Model::present() const {
-    return exists(hmm + "/mdef") && exists(dict) && (jsgf.empty() ? exists(lm) : exists(jsgf));
-}
 
 SphinxRecognizer::SphinxRecognizer(Model model) : model_(std::move(model)) {}
 
