@@ -7,6 +7,7 @@
 #include "ai/Explainer.h"
 #include "ai/RegionShot.h"
 #include "app/AppDelegate.h"
+#include "app/HeapTrim.h"
 #include "app/QuitSignals.h"
 #include "app/AppShell.h"
 #include "app/ShellMenu.h"
@@ -595,6 +596,7 @@ struct TuloApp::Parts {
     }
     std::unique_ptr<IslandWindow> island;     // made at launch, kept for the life of the app
     std::unique_ptr<QuitSignals> quitSignals; // from launch on
+    std::unique_ptr<HeapTrim> heapTrim;       // from launch on
 };
 
 namespace {
@@ -694,9 +696,10 @@ void TuloApp::launch(bool statusItem) {
         connect(p_->quitSignals.get(), &QuitSignals::quitRequested, this, &TuloApp::quitRequested);
     }
     p_->delegate.applicationDidFinishLaunching(statusItem);
-    // Start-up builds and drops a lot (QML compilation, icons, the first frames) and the app then
-    // waits for hours: the freed heap goes back to the system once start-up has settled.
-    QTimer::singleShot(std::chrono::seconds(10), this, [] { malloc_trim(0); });
+    // Start-up builds and drops a lot (QML compilation, icons, the first frames), and so does each
+    // alert and open panel, while the app then waits for hours: the freed heap goes back to the
+    // system each time the island has settled.
+    p_->heapTrim = std::make_unique<HeapTrim>(p_->hub, p_->scheduler, [] { malloc_trim(0); });
 }
 
 void TuloApp::openURL(const QUrl& url) {
