@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <xcb/xcb.h>
 
 namespace companion {
 
@@ -82,7 +83,10 @@ void VisitPanel::show(const geo::Rect& rect) {
     t_ = 0;
     hold_.hold(clock_); // draws the first frame at once
     view_->show();
-    view_->raise();
+    // The map goes out on Qt's connection and the order on the stack's own: the map first, or a
+    // freshly mapped strip would land above the island.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t* c = x11->connection()) xcb_flush(c);
     stack_.setLevel(view_->winId(), level);
 }
 

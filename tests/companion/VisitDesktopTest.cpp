@@ -19,6 +19,7 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -142,6 +143,15 @@ protected:
         std::free(r);
         return m;
     }
+    std::vector<xcb_window_t> stack() {
+        auto* r = xcb_query_tree_reply(x, xcb_query_tree(x, root()), nullptr);
+        std::vector<xcb_window_t> out;
+        if (r)
+            out.assign(xcb_query_tree_children(r),
+                       xcb_query_tree_children(r) + xcb_query_tree_children_length(r));
+        std::free(r);
+        return out;
+    }
     xcb_window_t strip() { return xcb_window_t(panel->window()->winId()); }
     QRect geometryOf(xcb_window_t w) {
         auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, w), nullptr);
@@ -185,10 +195,23 @@ TEST_F(VisitDesktop, TheStripSitsUnderTheTopBarAcrossTheScreenAndClicksGoThrough
     below.show();
     ASSERT_TRUE(waitFor([&] { return below.isExposed(); }));
 
+    // The island: one of our windows at a higher level, which the strip stays under.
+    QWindow island;
+    island.setFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    island.setGeometry(810, 30, 300, 40);
+    island.show();
+    ASSERT_TRUE(waitFor([&] { return island.isExposed(); }));
+    desk.setLevel(island.winId(), 27);
+
     visits->victoryLap(25);
     ASSERT_TRUE(panel->window());
     ASSERT_TRUE(waitFor([&] { return panel->window()->isExposed(); }));
     const xcb_window_t w = strip();
+    settle(200);
+    const auto order = stack();
+    const auto at = [&](xcb_window_t v) { return std::find(order.begin(), order.end(), v) - order.begin(); };
+    EXPECT_LT(at(w), at(xcb_window_t(island.winId()))) << "under the island";
+    EXPECT_GT(at(w), at(xcb_window_t(below.winId()))) << "over other windows";
     EXPECT_TRUE(overrideRedirect(w));
     EXPECT_EQ(geometryOf(w), QRect(0, 30, 1920, 96)) << "full width, its top on the bar's bottom edge";
     EXPECT_EQ(shapeRects(w, XCB_SHAPE_SK_INPUT), 0) << "no part of it takes the pointer";
