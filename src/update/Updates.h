@@ -32,7 +32,7 @@ public:
     static constexpr std::int64_t signatureCap = 4096;
     // The most of the package held in memory while it downloads: the network waits for the
     // file to take what it has, however fast the sender.
-    static constexpr qint64 downloadBuffer = 1 << 20;
+    static constexpr qint64 downloadBuffer = 256 << 10;
     static constexpr const char* updatingTitle = "Updating…";
 
     struct Deps {
