@@ -111,17 +111,22 @@ double VisitFigure::side() const {
     return side_;
 }
 
+int VisitFigure::step() const {
+    return int(std::lround(std::max(0.0, bass()) / bassStep));
+}
+
 const QImage& VisitFigure::picture() {
     if (builtAvatar_ != avatar() || builtSize_ != size() || builtBlink_ != blink()) {
         steps_.clear();
+        turns_.clear();
         builtAvatar_ = avatar();
         builtSize_ = size();
         builtBlink_ = blink();
     }
-    const int step = int(std::lround(std::max(0.0, bass()) / bassStep));
-    auto it = steps_.find(step);
+    const int n = step();
+    auto it = steps_.find(n);
     if (it == steps_.end()) {
-        it = steps_.emplace(step, compose(avatar(), size(), step * bassStep, blink())).first;
+        it = steps_.emplace(n, compose(avatar(), size(), n * bassStep, blink())).first;
         ++rebuilds_;
     }
     return it->second;
@@ -130,10 +135,17 @@ const QImage& VisitFigure::picture() {
 void VisitFigure::paint(QPainter* painter) {
     const QImage& image = picture();
     const QPointF corner((width() - image.width()) / 2.0, (height() - image.height()) / 2.0);
-    if (tilt_ == 0) {
+    const int turn = int(std::lround(tilt_ / tiltStep));
+    if (turn == 0) {
         painter->drawImage(corner, image);
         return;
     }
-    const QPointF pivot(image.width() / 2.0, image.height() / 2.0 + 20);
-    painter->drawImage(corner, turned(image, tilt_, pivot));
+    const std::pair<int, int> key(step(), turn);
+    auto it = turns_.find(key);
+    if (it == turns_.end()) {
+        if (turns_.size() >= turnsKept) turns_.clear();
+        const QPointF pivot(image.width() / 2.0, image.height() / 2.0 + 20);
+        it = turns_.emplace(key, turned(image, turn * tiltStep, pivot)).first;
+    }
+    painter->drawImage(corner, it->second);
 }

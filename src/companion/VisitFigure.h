@@ -27,6 +27,8 @@ public:
     static constexpr double shadowRadius = 6;
     static constexpr double shadowOpacity = 0.5;
     static constexpr double bassStep = 0.05;
+    static constexpr double tiltStep = 0.5;      // degrees
+    static constexpr std::size_t turnsKept = 96; // turned pictures; the walk repeats every 0.45 s
 
     explicit VisitFigure(QQuickItem* parent = nullptr);
 
@@ -50,8 +52,10 @@ public:
 
 private:
     const QImage& picture();
+    int step() const;
 
-    std::map<int, QImage> steps_; // by bass step
+    std::map<int, QImage> steps_;                 // by bass step
+    std::map<std::pair<int, int>, QImage> turns_; // by bass step and half degree of tilt
     Avatar builtAvatar_ = Avatar::tulo;
     double builtSize_ = -1;
     bool builtBlink_ = false;
