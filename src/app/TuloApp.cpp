@@ -257,7 +257,13 @@ struct TuloApp::Parts {
     // keep the camera watch, the buddy and the crew until a visit comes.
     companion::Visits visits{companion::Visits::Deps{scheduler, defaults, sounds, desktop.screens, onAir, buddy,
                                                      [this] { return crew.workedToday(); },
-                                                     QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString()}};
+                                                     QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString(),
+                                                     [this](const geo::Rect& frame) -> std::optional<double> {
+                                                         const IslandGeometry& g = hub.geometry();
+                                                         if (!(g.screenFrame == frame)) return std::nullopt;
+                                                         return frame.maxY() - g.cut.height -
+                                                                (g.below ? IslandGeometry::handleHeight : 0);
+                                                     }}};
     companion::VisitPanel visitPanel{visits, desktop.x, scheduler};
     // Crews: the work ledger on the idle time and the focus timer, the web API beside the update
     // feed on the user's site (or the developer's stand-in server from TULO_DEV_CREW_API), the

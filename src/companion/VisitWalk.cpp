@@ -36,8 +36,10 @@ Pose at(double t, double width) {
     return p;
 }
 
-geo::Rect strip(const geo::Rect& frame, const geo::Rect& visibleFrame) {
-    return {frame.x, visibleFrame.y + visibleFrame.height - stripHeight, frame.width, stripHeight};
+geo::Rect strip(const geo::Rect& frame, const geo::Rect& visibleFrame, std::optional<double> islandBottom) {
+    double top = visibleFrame.y + visibleFrame.height;
+    if (islandBottom && *islandBottom<top&& * islandBottom> frame.y + stripHeight) top = *islandBottom;
+    return {frame.x, top - stripHeight, frame.width, stripHeight};
 }
 
 } // namespace VisitWalk

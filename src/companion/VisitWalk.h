@@ -33,7 +33,10 @@ struct Pose {
 Pose at(double t, double width);
 
 // The strip of the main screen in the logic's points (y up): the screen's full width, its top
-// edge on the top of the visible frame, so it sits just under the desktop's top bar.
-geo::Rect strip(const geo::Rect& frame, const geo::Rect& visibleFrame);
+// edge on the top of the visible frame, so it sits just under the desktop's top bar. Where no top
+// bar is as tall as the island's compact band on that screen (most desktops here have no notch),
+// the top is the band's lower edge instead, so the island never covers the speech bubble.
+geo::Rect strip(const geo::Rect& frame, const geo::Rect& visibleFrame,
+                std::optional<double> islandBottom = {});
 
 } // namespace VisitWalk

@@ -58,7 +58,9 @@ void Visits::next() {
         const auto screens = d_.screens.screens();
         const auto main = d_.screens.mainIndex();
         if (main && *main < screens.size())
-            strip_->show(VisitWalk::strip(screens[*main].frame, screens[*main].visibleFrame));
+            strip_->show(VisitWalk::strip(screens[*main].frame, screens[*main].visibleFrame,
+                                          d_.islandBottom ? d_.islandBottom(screens[*main].frame)
+                                                          : std::optional<double>{}));
     }
     d_.sounds.play(sound);
     follow_.start(length + gap, [this] { next(); });

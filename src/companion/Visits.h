@@ -58,6 +58,9 @@ public:
         // Seconds the user worked today, from the crew's ledger.
         std::function<double()> workedToday;
         std::string timeZone; // the crews' day key's zone; empty means the system's
+        // The lower edge (points, y up) of the island's compact band when it sits on the given
+        // screen frame; none elsewhere or when unknown.
+        std::function<std::optional<double>(const geo::Rect&)> islandBottom = {};
     };
     explicit Visits(Deps deps, QObject* parent = nullptr);
     ~Visits() override;

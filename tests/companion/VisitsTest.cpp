@@ -239,6 +239,11 @@ TEST(VisitWalk, TheStripSpansTheScreenUnderTheTopBar) {
     EXPECT_EQ(strip, (geo::Rect{0, 957, 1920, 96}));
     EXPECT_EQ(VisitWalk::strip({1920, -200, 1280, 1024}, {1920, -200, 1280, 1000}),
               (geo::Rect{1920, 704, 1280, 96}));
+    // Without a top bar the island's band (32 points here) would cover the bubble: the strip
+    // starts under it. A top bar taller than the band, or a band out of reach, changes nothing.
+    EXPECT_EQ(VisitWalk::strip({0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1048.0), (geo::Rect{0, 952, 1920, 96}));
+    EXPECT_EQ(VisitWalk::strip({0, 0, 1920, 1080}, {0, 40, 1900, 1013}, 1060.0), (geo::Rect{0, 957, 1920, 96}));
+    EXPECT_EQ(VisitWalk::strip({0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 50.0), (geo::Rect{0, 984, 1920, 96}));
 }
 
 namespace {
