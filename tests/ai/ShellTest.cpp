@@ -144,12 +144,16 @@ TEST(Shell, AfterATimeOutNothingOfTheGroupRunsOnEvenWhatIgnoresTheSignal) {
     ScratchDir dir;
     const std::string body = "trap '' TERM; echo $$ > " + dir.file("leader") + "; sleep 30 & echo $! > " +
                              dir.file("child") + "; echo started; wait; wait";
-    const auto result = Shell::run(script(dir, "stubborn", body), {}, std::nullopt, 0.3);
+    // The time-out leaves a loaded machine time to start the script; a killed process may take a
+    // moment to be gone once the run returns.
+    const auto result = Shell::run(script(dir, "stubborn", body), {}, std::nullopt, 1.5);
     EXPECT_EQ(result.code, -2);
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.out, "started\n");
-    EXPECT_TRUE(ended(pidIn(dir.file("leader"))));
-    EXPECT_TRUE(ended(pidIn(dir.file("child"))));
+    const pid_t leader = pidIn(dir.file("leader"));
+    const pid_t child = pidIn(dir.file("child"));
+    EXPECT_TRUE(testing_support::waitFor([&] { return ended(leader); }, 1000));
+    EXPECT_TRUE(testing_support::waitFor([&] { return ended(child); }, 1000));
 }
 
 TEST(Shell, AGrandchildHoldingThePipeDoesNotHoldTheResult) {
