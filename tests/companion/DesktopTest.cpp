@@ -1,5 +1,6 @@
 // The catch and the glowing edge on a real X server: app activations under openbox, the glow
 // window's kind, shape and place in the stack, and its line on screen under xcompmgr.
+#include "XShapeQuery.h"
 #include "companion/EdgeGlow.h"
 #include "companion/EdgePath.h"
 #include "companion/Focus.h"
@@ -145,17 +146,7 @@ protected:
         return out;
     }
     int shapeRects(xcb_window_t w, xcb_shape_kind_t kind, QRect* extents = nullptr) {
-        auto* r = xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, w, kind), nullptr);
-        const int n = r ? xcb_shape_get_rectangles_rectangles_length(r) : -1;
-        if (r && extents) {
-            QRect all;
-            const auto* rects = xcb_shape_get_rectangles_rectangles(r);
-            for (int i = 0; i < n; ++i)
-                all |= QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-            *extents = all;
-        }
-        std::free(r);
-        return n;
+        return shapeRectsOf(x, w, kind, extents);
     }
 };
 

@@ -1,5 +1,6 @@
 // The visits' strip on a real X server: where it sits under a top bar, that clicks go through it
 // to the window below, its cut without a compositor, and a visit on screen under xcompmgr.
+#include "XShapeQuery.h"
 #include "base/Defaults.h"
 #include "base/ManualScheduler.h"
 #include "companion/VisitPanel.h"
@@ -161,17 +162,7 @@ protected:
         return r;
     }
     int shapeRects(xcb_window_t w, xcb_shape_kind_t kind, QRect* extents = nullptr) {
-        auto* r = xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, w, kind), nullptr);
-        const int n = r ? xcb_shape_get_rectangles_rectangles_length(r) : -1;
-        if (r && extents) {
-            QRect all;
-            const auto* rects = xcb_shape_get_rectangles_rectangles(r);
-            for (int i = 0; i < n; ++i)
-                all |= QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-            *extents = all;
-        }
-        std::free(r);
-        return n;
+        return shapeRectsOf(x, w, kind, extents);
     }
     bool overrideRedirect(xcb_window_t w) {
         auto* a = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, w), nullptr);
