@@ -3,6 +3,7 @@
 #include "app/LinkHandler.h"
 #include "app/LoginItem.h"
 #include "base/Log.h"
+#include "shell/Store.h"
 #include "update/Updates.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,10 @@
 #include <QThreadPool>
 #include <cstdlib>
 #include <memory>
+
+void AppShell::startStore() {
+    Store::shared();
+}
 
 void AppShell::startUpdates() {
     updates_.start();

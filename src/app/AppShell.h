@@ -17,10 +17,10 @@ class Updates;
 
 class AppShell final : public services::Shell {
 public:
-    AppShell(services::Shell& rest, update::Updates& updates, update::Mover& mover, setup::Setup& setup)
-        : rest_(rest), updates_(updates), mover_(mover), setup_(setup) {}
+    AppShell(update::Updates& updates, update::Mover& mover, setup::Setup& setup)
+        : updates_(updates), mover_(mover), setup_(setup) {}
 
-    void startStore() override { rest_.startStore(); }
+    void startStore() override;
     void startUpdates() override;
     void checkForUpdates() override;
     bool needsMove() const override { return mover_.needsMove(); }
@@ -39,7 +39,6 @@ public:
     static void relaunch(const std::string& program);
 
 private:
-    services::Shell& rest_;
     update::Updates& updates_;
     update::Mover& mover_;
     setup::Setup& setup_;

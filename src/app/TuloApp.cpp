@@ -534,7 +534,7 @@ struct TuloApp::Parts {
             return QProcess::startDetached(QString::fromStdString(argv.front()), args);
         },
         [] { AppShell::relaunch(QCoreApplication::applicationFilePath().toStdString()); }}};
-    AppShell appShell{standIns.neighbours().shell, updates, mover, setup};
+    AppShell appShell{updates, mover, setup};
 
     // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
     services::Neighbours neighbours{with(standIns.neighbours())};
