@@ -56,7 +56,7 @@
 #include "island/IslandController.h"
 #include "island/IslandWindow.h"
 #include "island/PanelSlots.h"
-#include "island/services/StandIns.h"
+#include "island/services/Neighbours.h"
 #include "music/ArtLoader.h"
 #include "music/LyricsFinder.h"
 #include "music/Music.h"
@@ -123,7 +123,6 @@ struct TuloApp::Parts {
     base::JsonFileDefaults defaults{scheduler};
     platform::CanberraSounds sounds;
     platform::NoHaptics haptics;
-    services::StandIns standIns;
     // The screens and the X connection come first: the hub asks them for its geometry.
     IslandDesktop desktop;
 
@@ -536,8 +535,8 @@ struct TuloApp::Parts {
         [] { AppShell::relaunch(QCoreApplication::applicationFilePath().toStdString()); }}};
     AppShell appShell{updates, mover, setup};
 
-    // Every neighbour the hub, the engine and start-up call: the built ones and the stand-ins.
-    services::Neighbours neighbours{with(standIns.neighbours())};
+    // Every neighbour the hub, the engine and start-up call.
+    services::Neighbours neighbours{with()};
     Engine engine{neighbours, scheduler};
     Hub hub{
         Hub::Deps{scheduler, defaults, engine, neighbours, sounds, haptics,
@@ -594,7 +593,7 @@ struct TuloApp::Parts {
         [](const std::string& name) { return Store::shared().workspaceNamed(name); }, &globalKeys,
         [this] { return shellMenu.state(); }, [this](const MenuItem& item) { shellMenu.run(item); }}};
 
-    services::Neighbours with(const services::Neighbours& n) {
+    services::Neighbours with() {
         return services::Neighbours{appShell, context,     keys,   desks,     recipes,  decodeWatch,
                                     clips,   capture,     lens,   watch,     arrivals, intuition,
                                     agents,  explainer,   claude, dictation, buddy,    focus,
@@ -612,7 +611,6 @@ namespace {
 } // namespace
 
 TuloApp::TuloApp(QObject* parent) : QObject(parent), p_(std::make_unique<Parts>()) {
-    p_->standIns.attach(p_->hub);
     p_->dictation.useCloud({[scribe = &p_->scribe](const std::string& take, const std::string& key,
                                                    const std::vector<std::string>& terms,
                                                    std::function<void(std::optional<std::string>)> done) {
