@@ -1,6 +1,8 @@
 // The focused field's text on an accessibility bus of the test's own: a stand-in bus launcher,
 // registry and app with a text field, a password field and an object without text.
+#include "AtspiBusStandIn.h"
 #include "platform/x11/AtspiSecureInput.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -12,20 +14,6 @@
 #include <optional>
 
 namespace {
-
-class Launcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.a11y.Bus")
-public slots:
-    QString GetAddress() { return QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")); }
-};
-
-class Registry : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.a11y.atspi.Registry")
-public slots:
-    void RegisterEvent(const QString&, const QStringList&, const QString&) {}
-};
 
 class Thing : public QObject {
 public:
@@ -59,23 +47,10 @@ private:
     Thing* t_;
 };
 
-bool pump(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 TEST(FocusedText, TheFocusedFieldsTextButNeverAPasswordOrAnObjectWithoutText) {
-    QDBusConnection session = QDBusConnection::sessionBus();
-    Launcher launcher;
-    Registry registry;
-    ASSERT_TRUE(session.registerService("org.a11y.Bus"));
-    ASSERT_TRUE(session.registerObject("/org/a11y/bus", &launcher, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(session.registerService("org.a11y.atspi.Registry"));
-    ASSERT_TRUE(
-        session.registerObject("/org/a11y/atspi/registry", &registry, QDBusConnection::ExportAllSlots));
+    AtspiLauncher launcher;
+    AtspiRegistry registry;
+    ASSERT_TRUE(registerAtspiBus(launcher, registry));
     QDBusConnection app = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "text-app");
     Thing field, secret, button, longField;
     field.text = QStringLiteral("Hi all. Meet John at the cafe. Bye");
@@ -98,19 +73,19 @@ TEST(FocusedText, TheFocusedFieldsTextButNeverAPasswordOrAnObjectWithoutText) {
         auto m = QDBusMessage::createSignal(path, "org.a11y.atspi.Event.Object", "StateChanged");
         m << QString("focused") << 1 << 0 << QVariant::fromValue(QDBusVariant(0));
         app.send(m);
-        pump([] { return false; }, 200);
+        testing_support::waitFor([] { return false; }, 200);
     };
 
     platform::AtspiSecureInput input;
     auto read = [&input] {
         std::optional<std::optional<std::string>> got;
         input.focusedText([&](std::optional<std::string> t) { got = std::move(t); });
-        pump([&] { return got.has_value(); });
+        testing_support::waitFor([&] { return got.has_value(); });
         return got.value_or(std::string("(no answer)"));
     };
     EXPECT_EQ(read(), std::nullopt); // no accessibility bus yet: nothing, at once
     input.start();
-    ASSERT_TRUE(pump([&] { return input.connected(); }));
+    ASSERT_TRUE(testing_support::waitFor([&] { return input.connected(); }));
 
     focus("/t/field");
     EXPECT_EQ(read(), "Hi all. Meet John at the cafe. Bye");

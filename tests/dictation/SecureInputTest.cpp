@@ -1,6 +1,8 @@
 // Password fields on an accessibility bus of the test's own: a stand-in bus launcher, registry
 // and app on the session bus, the app's focus events followed, its role asked in time.
+#include "AtspiBusStandIn.h"
 #include "platform/x11/AtspiSecureInput.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,23 +14,6 @@
 #include <optional>
 
 namespace {
-
-class Launcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.a11y.Bus")
-public slots:
-    QString GetAddress() { return QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")); }
-};
-
-class Registry : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.a11y.atspi.Registry")
-public:
-    QStringList events;
-public slots:
-    // As the registry of at-spi2-core takes it: the event, its properties, the app's bus name.
-    void RegisterEvent(const QString& event, const QStringList&, const QString&) { events << event; }
-};
 
 class Field : public QObject {
     Q_OBJECT
@@ -43,23 +28,10 @@ public slots:
     }
 };
 
-bool pump(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 TEST(SecureInput, APasswordFieldWithTheFocusIsSecure) {
-    QDBusConnection session = QDBusConnection::sessionBus();
-    Launcher launcher;
-    Registry registry;
-    ASSERT_TRUE(session.registerService("org.a11y.Bus"));
-    ASSERT_TRUE(session.registerObject("/org/a11y/bus", &launcher, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(session.registerService("org.a11y.atspi.Registry"));
-    ASSERT_TRUE(
-        session.registerObject("/org/a11y/atspi/registry", &registry, QDBusConnection::ExportAllSlots));
+    AtspiLauncher launcher;
+    AtspiRegistry registry;
+    ASSERT_TRUE(registerAtspiBus(launcher, registry));
     // The app with the fields answers on a connection of its own, from a thread of its own.
     QThread appThread;
     appThread.start();
@@ -83,8 +55,8 @@ TEST(SecureInput, APasswordFieldWithTheFocusIsSecure) {
             answer = secure;
             ++answers;
         });
-        pump([&] { return answer.has_value(); });
-        pump([] { return false; }, 400); // a second answer would come by now
+        testing_support::waitFor([&] { return answer.has_value(); });
+        testing_support::waitFor([] { return false; }, 400); // a second answer would come by now
         EXPECT_EQ(answers, 1);
         return answer.value_or(true);
     };
@@ -92,23 +64,23 @@ TEST(SecureInput, APasswordFieldWithTheFocusIsSecure) {
     platform::AtspiSecureInput input;
     EXPECT_FALSE(ask(input)); // not connected yet: no
     input.start();
-    ASSERT_TRUE(pump([&] { return input.connected() && !registry.events.isEmpty(); }));
+    ASSERT_TRUE(testing_support::waitFor([&] { return input.connected() && !registry.events.isEmpty(); }));
     EXPECT_EQ(registry.events, QStringList{"object:state-changed:focused"});
     EXPECT_FALSE(ask(input)); // nothing focused yet
 
     focus("/field/secret", 1);
-    pump([] { return false; }, 200);
+    testing_support::waitFor([] { return false; }, 200);
     EXPECT_TRUE(ask(input));
     focus("/field/plain", 1);
-    pump([] { return false; }, 200);
+    testing_support::waitFor([] { return false; }, 200);
     EXPECT_FALSE(ask(input));
     focus("/field/plain", 0); // the focus left it for something that says nothing
-    pump([] { return false; }, 200);
+    testing_support::waitFor([] { return false; }, 200);
     EXPECT_FALSE(ask(input));
     // A field that answers too late counts as no.
     secret.delayMs = 600;
     focus("/field/secret", 1);
-    pump([] { return false; }, 200);
+    testing_support::waitFor([] { return false; }, 200);
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(ask(input));
