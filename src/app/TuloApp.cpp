@@ -488,13 +488,7 @@ struct TuloApp::Parts {
         false,
         [this] { return neighbours.buddy.name(); },
         [](const QUrl& url) { QDesktopServices::openUrl(url); },
-        [] {
-            // The new copy starts a second after this one has gone, with the path as "$0".
-            QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                    {QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\" --relaunched"),
-                                     QCoreApplication::applicationFilePath()});
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        },
+        [] { AppShell::relaunch(QCoreApplication::applicationFilePath().toStdString()); },
         [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }}};
     // A copy run from the download offers to move itself into ~/.local/opt/tulo.
     update::Mover mover{AppShell::moverDeps(hub, qApp, QCoreApplication::applicationFilePath().toStdString(),

@@ -4,6 +4,7 @@
 #include "island/Hub.h"
 #include "shell/style/Look.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <cstdio>
@@ -160,9 +161,10 @@ void Mover::move() {
     };
     d_.work([self, from = *root, to, arrived] {
         MoveOutcome outcome = transfer(from, to);
-        if (!self) return;
+        // Posted to the application, not to the mover, which may go while this runs: `arrived`
+        // checks it on the main thread.
         QMetaObject::invokeMethod(
-            self.data(), [arrived, outcome] { arrived(outcome); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [arrived, outcome] { arrived(outcome); }, Qt::QueuedConnection);
     });
 }
 

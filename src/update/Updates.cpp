@@ -6,6 +6,7 @@
 #include "shell/style/Look.h"
 #include "update/UpdateRules.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -201,9 +202,10 @@ void Updates::download(const QUrl& package, const std::string& root, std::int64_
             d_.work([self, request, package, drop] {
                 const Outcome outcome = update::install(request);
                 drop();
-                if (!self) return;
+                // Posted to the application, not to the updater, which may go while this runs; the
+                // updater is checked on the main thread, where it lives.
                 QMetaObject::invokeMethod(
-                    self.data(),
+                    QCoreApplication::instance(),
                     [self, outcome, package] {
                         if (!self) return;
                         if (!outcome.ok) {

@@ -237,13 +237,10 @@ bool DesktopPermissionProbe::listable(const std::vector<std::string>& folders) {
             if (errno == ENOENT) continue;
             return false;
         }
-        bool ok = true;
-        for (;;) {
-            errno = 0;
-            if (::readdir(dir) != nullptr) continue;
-            ok = errno == 0;
-            break;
-        }
+        // One entry answers whether the folder can be listed; a large Downloads folder is not read
+        // through once a second while the window shows.
+        errno = 0;
+        const bool ok = ::readdir(dir) != nullptr || errno == 0;
         ::closedir(dir);
         if (!ok) return false;
     }

@@ -55,7 +55,7 @@ public:
         std::string name;
     };
     static Status micStatus(const Mic& mic, const std::vector<std::string>& ownMuted);
-    // Lists each folder to its end; a folder that does not exist is skipped.
+    // Opens each folder and reads its first entry; a folder that does not exist is skipped.
     static bool listable(const std::vector<std::string>& folders);
 
     explicit DesktopPermissionProbe(Deps deps, QDBusConnection bus = QDBusConnection::sessionBus(),
