@@ -345,12 +345,12 @@ struct TuloApp::Parts {
         {},
         {},
         [this]() -> std::optional<dictation::Dictation::Target> {
-            const std::uint32_t w = desktop.x.activeWindow();
+            const std::uint32_t w = apps.activeWindow();
             if (w == 0 || desktop.x.isOwnWindow(platform::WindowStack::WindowId(w))) return std::nullopt;
             return dictation::Dictation::Target{w, context.bundleID(), context.kind()};
         },
-        [this](const dictation::Dictation::Target& t) { return desktop.x.activeWindow() == t.window; },
-        [this](const dictation::Dictation::Target& t) { desktop.x.requestActivate(t.window); },
+        [this](const dictation::Dictation::Target& t) { return apps.activeWindow() == t.window; },
+        [this](const dictation::Dictation::Target& t) { apps.requestActivate(t.window); },
         [this] { return context.kind(); },
         [this] { return keySender.available(); },
         [this](std::function<void(bool)> done) { secureInput.ask(std::move(done)); },

@@ -327,21 +327,25 @@ bool XcbApps::activate(const std::string& bundleID) {
     if (order.empty()) order = clients();
     for (std::uint32_t w : order) {
         if (table_.resolve(windowClass(w), entries()).bundleID != bundleID) continue;
-        // The EWMH request a pager sends: the window manager raises (and de-iconifies) it.
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = w;
-        ev.type = activeAtom_;
-        ev.data.data32[0] = 2; // source: a pager, acting for the user
-        ev.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&ev));
-        xcb_flush(c_);
+        requestActivate(w);
         return true;
     }
     return false;
+}
+
+void XcbApps::requestActivate(std::uint32_t window) {
+    if (!c_ || window == 0) return;
+    // The EWMH request a pager sends: the window manager raises (and de-iconifies) it.
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = activeAtom_;
+    ev.data.data32[0] = 2; // source: a pager, acting for the user
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c_);
 }
 
 std::optional<DesktopEntry> XcbApps::entry(const std::string& bundleID) {

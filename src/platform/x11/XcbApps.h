@@ -40,6 +40,11 @@ public:
     bool place(std::uint32_t window, const geo::Rect& frame) override;
     std::vector<DesktopEntry> installedEntries() override { return entries(); }
 
+    // The window manager's active window now (0 when none), and the request a pager sends to
+    // bring one to the front (window managers honour it without a user time).
+    std::uint32_t activeWindow();
+    void requestActivate(std::uint32_t window);
+
     // Who a window class belongs to, resolved once per class over the entries indexed once.
     const Identity& identityOf(const std::string& wmClass);
 
@@ -53,7 +58,6 @@ private:
         bool iconRead = false;
     };
     void readEvents();
-    std::uint32_t activeWindow();
     std::optional<RunningApp> describe(std::uint32_t window);
     std::string windowClass(std::uint32_t window);
     std::vector<std::uint32_t> clients();

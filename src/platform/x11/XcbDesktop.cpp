@@ -255,20 +255,6 @@ std::uint32_t XcbDesktop::activeWindow() const {
                : 0;
 }
 
-void XcbDesktop::requestActivate(std::uint32_t window) {
-    if (!c_ || window == 0) return;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = window;
-    ev.type = activeAtom_;
-    ev.data.data32[0] = 2; // from a pager: window managers honour it without a user time
-    ev.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c_);
-}
-
 void XcbDesktop::readQueuedSoon() const {
     // Waiting for a reply reads the events that came before it into xcb's queue, where the
     // socket notifier never sees them: read them on the next pass of the event loop.

@@ -44,9 +44,8 @@ public:
     // Raw presses and releases of every keyboard's keys, whatever has the focus (watched, never
     // grabbed), by the key symbol of the keymap's first level. Keys are never logged.
     void setRawKeyHandler(std::function<void(std::uint32_t keysym, bool press)> handler);
-    // The window manager's active window now (0 when none), and the request to activate one.
+    // The window manager's active window now (0 when none).
     std::uint32_t activeWindow() const;
-    void requestActivate(std::uint32_t window);
 
     // WindowList
     std::optional<std::vector<WindowDescription>> onScreenWindows() const override;
