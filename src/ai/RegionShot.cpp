@@ -196,6 +196,9 @@ void RegionShot::finish(std::optional<QImage> crop) {
         o->setKeyboardGrabEnabled(false);
         o->setMouseGrabEnabled(false);
         o->hide();
+        // Deleted once back in the event loop: this may run inside one overlay's own key or
+        // mouse handler.
+        o.release()->deleteLater();
     }
     overlays_.clear();
     grabs_.clear();
