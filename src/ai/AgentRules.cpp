@@ -31,7 +31,7 @@ double referenceSeconds(base::WallTime t) {
 base::WallTime fromReferenceSeconds(double seconds) {
     // A stored time beyond what the clock can hold (about 292 years either way of 1970) is
     // pinned to its edge rather than overflowing.
-    seconds = std::clamp(seconds, -9.0e9 + referenceEpoch, 9.0e9 - referenceEpoch);
+    seconds = std::clamp(seconds, -9.0e9 - referenceEpoch, 9.0e9 - referenceEpoch);
     return base::WallTime(std::chrono::duration_cast<base::WallClock::duration>(
         std::chrono::duration<double>(seconds + referenceEpoch)));
 }
