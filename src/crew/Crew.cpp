@@ -137,7 +137,7 @@ void Crew::tick(base::WallTime now) {
     }
     // A crew left while the server could not be told keeps syncs coming until it is told.
     const bool due = !codes().empty() || d_.defaults.texts(leavingKey).has_value();
-    if (due && now - lastSync_ > std::chrono::seconds(static_cast<int>(syncEvery))) sync();
+    if (due && now - lastTry_ > std::chrono::seconds(static_cast<int>(syncEvery))) sync();
 }
 
 // ---- identity ----
@@ -224,6 +224,8 @@ void Crew::rename() {
 // ---- synchronisation ----
 
 void Crew::sync() {
+    // Without a site or a name a sync cannot start; the tick asks again at its pace, not every second.
+    lastTry_ = d_.scheduler.now();
     const std::optional<std::string> base = api();
     if (!base) return;
     const std::optional<std::string> stored = name();

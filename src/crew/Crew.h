@@ -110,6 +110,7 @@ private:
     double workedToday_ = 0;
     bool busy_ = false;
     base::WallTime lastSync_{};
+    base::WallTime lastTry_{}; // paces the tick's syncs, also those that could not start
     std::uint64_t syncGeneration_ = 0;
     std::optional<std::string> token_;
     bool tokenStored_ = false;
