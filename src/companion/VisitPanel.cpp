@@ -102,8 +102,9 @@ void VisitPanel::frame() {
     if (root) root->setProperty("t", t_);
     if (compositing_) return;
     QSizeF bubble;
-    if (root)
-        if (auto* b = root->findChild<QQuickItem*>(QStringLiteral("visitBubble"))) bubble = b->size();
+    // Looked up once, not on every frame; again only after the view made a new one.
+    if (root && !bubble_) bubble_ = root->findChild<QQuickItem*>(QStringLiteral("visitBubble"));
+    if (bubble_) bubble = bubble_->size();
     const QRegion next = boxes(VisitWalk::at(t_, view_->width()), view_->width(), bubble);
     if (cutApplied_ && next == cut_) return;
     cutApplied_ = true;

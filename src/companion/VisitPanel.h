@@ -10,6 +10,8 @@
 #include "platform/WindowStack.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QRegion>
 #include <QSizeF>
 #include <memory>
@@ -50,6 +52,7 @@ private:
     FrameClock clock_;
     FrameHold hold_;
     std::unique_ptr<QQuickView> view_;
+    QPointer<QQuickItem> bubble_; // the speech bubble in the view, for the cut
     bool compositing_ = true;
     double t_ = 0;
     QRegion cut_;
