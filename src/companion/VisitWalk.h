@@ -12,12 +12,9 @@ namespace VisitWalk {
 inline constexpr double length = 7.5;     // seconds a visit is on screen
 inline constexpr double stripHeight = 96; // points, under the desktop's top bar
 inline constexpr double figureSize = 30;  // the face's size
-inline constexpr double figureWidth = 42; // the face's frame
 inline constexpr double figureHeight = 40;
 inline constexpr double figureY = 64; // the figure's centre line, before the hop
 inline constexpr double bubbleY = 22; // the bubble's centre line
-inline constexpr double shadowRadius = 6;
-inline constexpr double shadowOpacity = 0.5;
 
 struct Pose {
     double x = 0;     // the figure's centre

@@ -78,12 +78,8 @@ void FramedItem::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemVisibleHasChanged) refreshHold(window());
 }
 
-void FramedItem::refreshHold() {
-    refreshHold(window());
-}
-
 void FramedItem::refreshHold(QQuickWindow* shownIn) {
-    if (moving() && isVisible() && shownIn) {
+    if (isVisible() && shownIn) {
         if (!hold_.held()) {
             hold_.hold(frames());
             moment_ = frames().time();

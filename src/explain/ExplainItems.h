@@ -32,8 +32,6 @@ public:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
-    virtual bool moving() const = 0;
-    void refreshHold();
     void refreshHold(QQuickWindow* shownIn);
     void counted() { ++paints_; }
 
@@ -140,9 +138,6 @@ public:
 
 signals:
     void textChanged();
-
-protected:
-    bool moving() const override { return true; }
 
 private:
     QString text_;
